@@ -13,11 +13,14 @@
 // curve a float parameter would only resolve about 0.0003 units.
 //
 // An arc-length table (samples evenly spaced in each segment's own parameter,
-// about every half unit) turns distances into parameters and back:
+// about one a unit, each with its distance and the curve's speed there) turns
+// distances into parameters and back:
 // - the exact conversions integrate the curve's speed (Gauss-Legendre) from
-//   the nearest sample and refine by Newton steps, to about 1e-5 units;
-// - the fast ones interpolate the table linearly (errors near 1e-4 units on
-//   track-like curves).
+//   the nearest sample and refine by Newton steps, to about 1e-6 units;
+// - the fast ones interpolate the table with a cubic through the two
+//   neighbouring samples and their speeds, no integration (see
+//   docs/architecture.md for the error on track-like curves). Both pairs are
+//   inverses of each other to about 1e-9 units, so round trips do not drift.
 //
 // Distances are clamped to [0, length()] and parameters to [0, 1]. A curve
 // with no control point has length 0 and every point at the origin; with one
@@ -120,9 +123,13 @@ private:
 
     std::vector<SplineControlPoint> points_;
     std::vector<Segment> segments_;
-    // Distance from the owning segment's start at each sample (float suffices:
-    // segments are short, and the segment start is kept in double).
-    std::vector<float> table_;
+    struct Sample {
+        double distance;  // from the owning segment's start
+        double speed;     // d(distance)/du of the segment there
+    };
+    // Fast local distance at parameter u of segment s (cubic Hermite between samples).
+    double fastLocalDistance(const Segment& s, double u) const;
+    std::vector<Sample> table_;
     double length_ = 0;
 };
 
