@@ -40,36 +40,36 @@ public:
     // The table has been built once (it stays set across refreshes).
     bool initialised() const { return initialised_; }
     // Total length along the curve, world units.
-    float length();
+    float length() const;
 
     // ---- Control points (the object's direct children, in order)
     size_t controlPointCount() const;
     Transform& controlPoint(size_t index) const;  // throws std::out_of_range
     // Distance of control point `index` from the start, world units.
-    float controlPointDistance(size_t index);  // throws std::out_of_range
+    float controlPointDistance(size_t index) const;  // throws std::out_of_range
 
     // ---- Distance and parameter (distance clamped to [0, length], tf to [0, 1])
-    double distanceToTF(float distance);
-    float tfToDistance(double tf);
-    double distanceToTFFast(float distance);
-    float tfToDistanceFast(double tf);
+    double distanceToTF(float distance) const;
+    float tfToDistance(double tf) const;
+    double distanceToTFFast(float distance) const;
+    float tfToDistanceFast(double tf) const;
 
     // ---- Geometry at a parameter, world space
-    Vec3 point(double tf);
-    Vec3 tangent(double tf);
+    Vec3 point(double tf) const;
+    Vec3 tangent(double tf) const;
     // Look rotation along the direction of travel (toward larger distances)
     // with y up; the fast query (no table search).
-    Quat orientation(double tf);
-    Vec3 pointAtDistance(float distance) { return point(distanceToTF(distance)); }
-    Quat orientationAtDistance(float distance) { return orientation(distanceToTF(distance)); }
+    Quat orientation(double tf) const;
+    Vec3 pointAtDistance(float distance) const { return point(distanceToTF(distance)); }
+    Quat orientationAtDistance(float distance) const { return orientation(distanceToTF(distance)); }
 
     // ---- Moving a parameter by a signed distance
     // `direction` is +1 or -1; the move covers `distance` × direction along the
     // curve and handles the ends by `clamping` (a ping-pong bounce negates
     // `direction`). `tf` and `direction` are updated in place; returns the
     // world point reached. The fast form uses the table conversions.
-    Vec3 move(double& tf, int& direction, float distance, SplineClamping clamping);
-    Vec3 moveFast(double& tf, int& direction, float distance, SplineClamping clamping);
+    Vec3 move(double& tf, int& direction, float distance, SplineClamping clamping) const;
+    Vec3 moveFast(double& tf, int& direction, float distance, SplineClamping clamping) const;
 
     // ---- Refresh after the control points changed
     void refresh() { dirty_ = true; }
@@ -77,23 +77,25 @@ public:
     // Bumped at every rebuild, so holders can tell the curve changed.
     uint64_t revision() const { return revision_; }
 
-    // The curve in the spline's scaled local space (built if needed).
-    const SplineCurve& curve();
+    // The curve in the spline's scaled local space (built if needed; the
+    // reference stays valid until the next rebuild).
+    const SplineCurve& curve() const;
 
 protected:
     void start() override;
 
 private:
-    void ensureBuilt() {
+    // Queries are logically const: the table is a cache built on demand.
+    void ensureBuilt() const {
         if (dirty_ || !initialised_) rebuild();
     }
-    void rebuild();
+    void rebuild() const;
     Vec3 toWorld(const Vec3& local) const;
 
-    SplineCurve curve_;
-    bool initialised_ = false;
-    bool dirty_ = true;
-    uint64_t revision_ = 0;
+    mutable SplineCurve curve_;
+    mutable bool initialised_ = false;
+    mutable bool dirty_ = true;
+    mutable uint64_t revision_ = 0;
 };
 
 // Holds its object at `distance` world units along `spline`, and turned to the
