@@ -6,6 +6,7 @@
 // components. Everything else refers to objects through vk::Ref handles (or
 // raw pointers that do not outlive the current call).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -167,12 +168,17 @@ public:
     GameObject* findPath(std::string_view path) const;
 
     bool pendingDestroy() const { return pendingDestroy_; }
+    // True once the object is part of the world (a scene or the kept objects).
+    // Templates held by the resource store and objects a loader is still
+    // building are not live: their components get no hooks and they are never found.
+    bool live() const { return live_; }
 
 private:
     friend class World;
     friend class Transform;
     friend class Scene;
     friend class Component;
+    friend class Loader;
     template <class T>
     void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
@@ -188,7 +194,10 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;  // cached; kept true only while live
+    bool live_ = false;
     bool pendingDestroy_ = false;
+    bool dying_ = false;  // its destroy hooks are running or have run
     Transform transform_;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
@@ -242,11 +251,16 @@ private:
     friend class GameObject;
     friend class World;
     friend class Scheduler;
+    friend class Loader;
     GameObject* owner_ = nullptr;
+    size_t slot_ = SIZE_MAX;  // index in the world's list of live components
     bool enabled_ = true;
     bool started_ = false;
     bool awoken_ = false;
+    bool enableCalled_ = false;  // onEnable ran without a matching onDisable
+    bool startQueued_ = false;
     bool pendingDestroy_ = false;
+    bool dying_ = false;
     std::vector<std::shared_ptr<SequenceState>> sequences_;
 };
 

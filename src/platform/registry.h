@@ -23,7 +23,9 @@
 // takes that object's first component of the type) or {"template": "<path>"}
 // (a template of the resource store) or null.
 
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -90,7 +92,9 @@ public:
     std::vector<std::string> names() const;
 
 private:
-    std::vector<ComponentInfo> infos_;
+    // A deque keeps the infos in place as types are added, so pointers from find() stay valid.
+    std::deque<ComponentInfo> infos_;
+    std::map<std::string, ComponentInfo*, std::less<>> byName_;
 };
 
 template <class T>

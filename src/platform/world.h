@@ -96,6 +96,12 @@ public:
     static World* currentOrNull();
 
     const WorldOptions& options() const { return options_; }
+    // Where authored data lives: options().assetsRoot, else $VELKIRA_ASSETS,
+    // else the source tree's assets/.
+    std::filesystem::path assetsRoot() const;
+    // The user data folder: options().dataDir, else $XDG_DATA_HOME/velkira,
+    // else ~/.local/share/velkira.
+    std::filesystem::path dataDir() const;
 
     // ---- Objects
     // New active object at the root of the active scene (or under `parent`).
@@ -186,12 +192,39 @@ public:
     Event<>& beforeRender();
     Event<>& afterFixedStep();
 
+    // True between the start and the end of step().
+    bool inFrame() const;
+
+    // Makes a tree that a loader built (not live) part of the active scene (or
+    // of `parent`): its objects become live, creation hooks run for the
+    // objects that are active, then enable hooks; start hooks follow at the
+    // next start phase.
+    GameObject& adopt(std::unique_ptr<GameObject> root, Transform* parent = nullptr);
+
 private:
     friend class GameObject;
     friend class Component;
     friend class Transform;
     friend class Scheduler;
+    friend class Loader;
     struct Impl;
+    // Object model internals (world.cpp).
+    void reparent(GameObject& obj, GameObject* parent, bool keepWorldPose);
+    std::vector<std::unique_ptr<GameObject>>& containerOf(GameObject& obj);
+    void refreshActive(GameObject& obj);
+    void registerComponent(Component& c);
+    void unregisterComponent(Component& c);
+    void wake(Component& c);
+    void syncEnabled(Component& c);
+    void goLive(GameObject& root, Scene* scene);
+    std::unique_ptr<GameObject> copyTree(const GameObject& original);
+    void runCreationHooks(GameObject& root);
+    void teardown(GameObject& obj);
+    void teardown(Component& c);
+    void runDeferredDestruction();
+    void runStarts();
+    void setActiveScene(std::unique_ptr<Scene> scene);
+    void replaceScene(std::unique_ptr<Scene> scene, std::vector<std::unique_ptr<GameObject>> roots);
     WorldOptions options_;
     Time time_;
     Random random_;
