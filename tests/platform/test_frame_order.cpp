@@ -186,6 +186,8 @@ const LifecycleCase kLifecycle[] = {
      1, {"x.start", "x.fixedUpdate", "x.update", "x.lateUpdate"}},
 };
 
+void PrintTo(const LifecycleCase& c, std::ostream* os) { *os << c.name; }
+
 class Lifecycle : public ::testing::TestWithParam<LifecycleCase> {};
 
 TEST_P(Lifecycle, Journal) {

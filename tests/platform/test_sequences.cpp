@@ -171,6 +171,8 @@ const SequenceCase kCases[] = {
      3, {"polled 1", "until met"}},
 };
 
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
+
 class SequenceRules : public ::testing::TestWithParam<SequenceCase> {};
 
 TEST_P(SequenceRules, Journal) {
