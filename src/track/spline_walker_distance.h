@@ -7,6 +7,10 @@
 // or is reversed in place. The distance (`mDistance`) is the state; the spline
 // parameter is recomputed from it at every step, so writing `Spline` and
 // `mDistance` between two steps jumps the object anywhere.
+//
+// The start-up runs from the start hook, not at creation: the train builder
+// copies a bogie-point template and only then sets `Spline` and
+// `InitialDistance`, in the same frame.
 
 #include "platform/object.h"
 #include "platform/registry.h"
@@ -67,7 +71,7 @@ public:
     void InitPosAndRot();
 
 protected:
-    void onEnable() override;
+    void start() override;
     void update() override;
     void lateUpdate() override;
     void fixedUpdate() override;
