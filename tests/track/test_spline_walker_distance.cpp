@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/loader.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/spline.h"
@@ -287,4 +288,40 @@ TEST_F(PlacementTest, ShapesHeightsAsARamp) {
     for (size_t i = 0; i < 8; ++i) EXPECT_EQ(result.controlPoint(i).localPosition().y, expect[i]) << i;
     EXPECT_EQ(result.controlPoint(1).localPosition().z, 1.0f);  // other coordinates kept
     EXPECT_TRUE(log.contains("perHeight: 1"));
+}
+
+// ---- Authored data: a route's spline, a bogie point and a board
+
+TEST(SplineData, SplinesWalkersAndAlignsLoadFromAScene) {
+    World w;
+    const char* text = R"({"format": "velkira-scene", "version": 1, "objects": [
+      {"id": "sp", "name": "Track 1", "position": [10, 0, 0],
+       "components": [{"type": "Spline", "id": "spc"}],
+       "children": [{"name": "CP000", "position": [0, 0, 0]}, {"name": "CP001", "position": [0, 0, 60]},
+                    {"name": "CP002", "position": [0, 0, 100]}]},
+      {"name": "EnginePoint",
+       "components": [{"type": "SplineWalkerDistance", "fields": {"Spline": {"ref": "sp"}, "Clamping": "PingPong",
+                       "InitialDistance": 30, "Speed": -4, "FastInterpolation": true, "UpdateIn": "Update"}}]},
+      {"name": "Board",
+       "components": [{"type": "SplineAlign", "fields": {"spline": {"ref": "spc"}, "distance": 75}}]}]})";
+    auto roots = Loader::readScene(w, text, "inline");
+    ASSERT_EQ(roots.size(), 3u);
+    GameObject& track = w.adopt(std::move(roots[0]));
+    GameObject& point = w.adopt(std::move(roots[1]));
+    GameObject& board = w.adopt(std::move(roots[2]));
+    w.runFrames(2);
+    auto* wk = point.getComponent<SplineWalkerDistance>();
+    ASSERT_NE(wk, nullptr);
+    EXPECT_EQ(wk->Spline.get(), track.getComponent<Spline>());
+    EXPECT_EQ(wk->Clamping, SplineClamping::PingPong);
+    EXPECT_TRUE(wk->FastInterpolation);
+    EXPECT_EQ(wk->UpdateIn, SplineWalkerUpdate::None);
+    EXPECT_EQ(wk->Speed, 4.0f);
+    EXPECT_LT(distance(point.transform().position(), Vec3{10, 0, 30}), 1e-3f);
+    EXPECT_LT(distance(board.transform().position(), Vec3{10, 0, 75}), 1e-3f);
+    EXPECT_NEAR(track.getComponent<Spline>()->length(), 100.0f, 1e-3f);
+
+    const char* bad = R"({"format": "velkira-scene", "version": 1, "objects": [{"name": "p",
+       "components": [{"type": "SplineWalkerDistance", "fields": {"Clamping": "Bounce"}}]}]})";
+    EXPECT_THROW(Loader::readScene(w, bad, "bad.json"), LoadError);
 }
