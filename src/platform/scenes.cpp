@@ -16,6 +16,11 @@ void World::registerScene(int index, std::string name, std::string file) {
     impl_->sceneTable[index] = Impl::SceneEntry{std::move(name), std::move(file)};
 }
 
+std::string World::sceneName(int index) const {
+    auto it = impl_->sceneTable.find(index);
+    return it == impl_->sceneTable.end() ? std::string() : it->second.name;
+}
+
 void World::replaceScene(std::unique_ptr<Scene> scene, std::vector<std::unique_ptr<GameObject>> roots) {
     // Everything of the old scene goes with its hooks; kept objects stay.
     auto& old = impl_->scene->roots_;

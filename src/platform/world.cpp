@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
@@ -94,12 +95,7 @@ std::filesystem::path World::assetsRoot() const {
 #endif
 }
 
-std::filesystem::path World::dataDir() const {
-    if (!options_.dataDir.empty()) return options_.dataDir;
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "velkira";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local/share/velkira";
-    return std::filesystem::path(".velkira");
-}
+std::filesystem::path World::dataDir() const { return userDataFolder(options_.dataDir); }
 
 bool World::inFrame() const { return impl_->inFrame; }
 Event<>& World::beforeRender() { return impl_->beforeRender; }

@@ -152,6 +152,8 @@ public:
     // ---- Scenes
     // Scene 0 menu, 1 "Trackset0", 2 "TrackSet_Server"; files under assets/scenes/.
     void registerScene(int index, std::string name, std::string file);
+    // The registered name of a scene index ("" when none).
+    std::string sceneName(int index) const;
     // Loads over the next frames, replacing the current scene when done.
     SceneLoad loadSceneAsync(int index);
     // Replaces the current scene now (by registered name).
