@@ -1,0 +1,53 @@
+// Engine core figures: a frame over many objects, and sequence resumes.
+#include <benchmark/benchmark.h>
+
+#include "platform/log.h"
+#include "platform/world.h"
+
+namespace {
+
+class EmptyUpdate : public vk::Component {
+    VK_COMPONENT(EmptyUpdate)
+public:
+    void update() override {}
+};
+
+class Looper : public vk::Component {
+    VK_COMPONENT(Looper)
+public:
+    int64_t resumes = 0;
+    vk::Co loop() {
+        for (;;) {
+            co_await vk::nextFrame();
+            ++resumes;
+        }
+    }
+};
+
+// One frame of 10,000 objects, each with one component whose update is empty.
+void BM_FrameWithObjects(benchmark::State& state) {
+    vk::log::setLevel(vk::LogLevel::Error);
+    vk::World world;
+    for (int64_t i = 0; i < state.range(0); ++i) world.create("object").addComponent<EmptyUpdate>();
+    world.step();  // starts
+    for (auto _ : state) world.step();
+    state.SetLabel("per frame");
+}
+BENCHMARK(BM_FrameWithObjects)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Sequences waiting one frame at a time; the rate counter is resumes per second.
+void BM_SequenceResumes(benchmark::State& state) {
+    vk::World world;
+    auto& host = world.create("host").addComponent<Looper>();
+    for (int64_t i = 0; i < state.range(0); ++i) host.startSequence(host.loop());
+    world.step();
+    int64_t before = host.resumes;
+    for (auto _ : state) world.step();
+    state.counters["resumes"] = benchmark::Counter(static_cast<double>(host.resumes - before),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SequenceResumes)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
