@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/world.h"
+
 namespace vk {
 
 InputScriptError::InputScriptError(std::string source, int line, const std::string& message)
@@ -285,6 +287,26 @@ void InputScriptPlayer::deliver(int64_t frameCount, double unscaledTime) {
         lastDeliveredFrame_ = frameCount;
         ++next_;
     }
+}
+
+Input& installInput(World& world, InputOptions options, std::optional<InputScript> script) {
+    auto input = std::make_shared<Input>(options);
+    world.setService<Input>(input);
+    std::shared_ptr<InputScriptPlayer> player;
+    if (script) {
+        player = std::make_shared<InputScriptPlayer>(std::move(*script), *input);
+        world.setService<InputScriptPlayer>(player);
+    }
+    std::weak_ptr<Input> weakInput = input;
+    std::weak_ptr<InputScriptPlayer> weakPlayer = player;
+    world.frameStarted().subscribe([weakInput, weakPlayer, &world] {
+        auto in = weakInput.lock();
+        if (!in) return;
+        const Time& t = world.time();
+        if (auto p = weakPlayer.lock(); p && &p->input() == in.get()) p->deliver(t.frameCount, t.unscaledTime);
+        in->beginFrame(t.unscaledDeltaTime);
+    });
+    return *input;
 }
 
 }  // namespace vk

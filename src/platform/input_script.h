@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -104,6 +105,7 @@ public:
     bool finished() const { return next_ >= script_.events.size(); }
     size_t delivered() const { return next_; }
     const InputScript& script() const { return script_; }
+    Input& input() const { return input_; }
 
 private:
     InputScript script_;
@@ -111,5 +113,11 @@ private:
     size_t next_ = 0;
     int64_t lastDeliveredFrame_ = INT64_MIN;
 };
+
+// Installs an input service on the world, fed by `script` when given (the
+// player is installed as a service too): when each frame begins, the script's
+// due events are delivered and the input service starts the frame. Install it
+// before the widget system, which reads the frame's input after it.
+Input& installInput(World& world, InputOptions options = {}, std::optional<InputScript> script = std::nullopt);
 
 }  // namespace vk

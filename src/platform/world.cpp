@@ -98,6 +98,7 @@ std::filesystem::path World::assetsRoot() const {
 std::filesystem::path World::dataDir() const { return userDataFolder(options_.dataDir); }
 
 bool World::inFrame() const { return impl_->inFrame; }
+Event<>& World::frameStarted() { return impl_->frameStarted; }
 Event<>& World::beforeRender() { return impl_->beforeRender; }
 Event<>& World::afterFixedStep() { return impl_->afterFixedStep; }
 Scene& World::activeScene() { return *impl_->scene; }
@@ -596,6 +597,9 @@ void World::step(float realDelta) {
     time_.time += time_.deltaTime;
 
     impl_->advanceLoads(*this);
+
+    // 0. frame-start hooks: input and widget events
+    impl_->frameStarted.raise();
 
     // 1. starts
     runStarts();

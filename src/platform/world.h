@@ -3,6 +3,7 @@
 // random draws, the resource store and the engine services.
 //
 // Frame order (documented in docs/architecture.md and tested as a table):
+//   0. frame-start hooks (input, then widget pointer events)
 //   1. start hooks of components that became active since the last start phase
 //      (objects instantiated during a frame start here, in the next frame)
 //   2. fixed updates and the physics step, as many fixed steps as time owes
@@ -191,6 +192,10 @@ public:
     }
 
     // Hooks the backends use to run their own steps in the frame order.
+    // frameStarted is raised when a frame begins, after time has advanced and
+    // before the start hooks: input takes the frame's events there, then the
+    // widget system delivers pointer events.
+    Event<>& frameStarted();
     Event<>& beforeRender();
     Event<>& afterFixedStep();
 

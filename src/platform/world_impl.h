@@ -23,7 +23,7 @@ struct World::Impl {
     };
     std::vector<Pending> pending;                 // destroyed this frame
     std::vector<Pending> delayed;                 // destroyed after a delay (scaled time)
-    Event<> beforeRender, afterFixedStep;
+    Event<> frameStarted, beforeRender, afterFixedStep;
     double fixedAccumulator = 0;
     bool inFrame = false;
     bool tearingDown = false;
