@@ -6,6 +6,7 @@
 
 #include "platform/camera.h"
 #include "platform/log.h"
+#include "platform/spline.h"
 #include "platform/world.h"
 
 namespace vk {
@@ -176,11 +177,35 @@ MeshData MeshFilter::sweep(const std::vector<Vec2>& profile, const std::vector<V
     return b.finish();
 }
 
+SplinePath pathFromSpline(const Spline& spline, const Transform& into, float from, float to, float spacing) {
+    SplinePath out;
+    float len = spline.length();
+    from = clamp(from, 0.0f, len);
+    to = to > 0 ? clamp(to, 0.0f, len) : len;
+    if (to < from) std::swap(from, to);
+    float step = std::max(spacing, 0.01f);
+    if ((to - from) / step > 100000.0f) step = (to - from) / 100000.0f;
+    Quat inv = into.rotation().inverse();
+    for (int i = 0;; ++i) {
+        float d = std::min(from + step * static_cast<float>(i), to);
+        out.points.push_back(into.inverseTransformPoint(spline.pointAtDistance(d)));
+        out.rotations.push_back(inv * spline.orientationAtDistance(d));
+        if (d >= to || to - from < kEpsilon) break;
+    }
+    return out;
+}
+
 MeshFilter::Key MeshFilter::currentKey() {
-    Key k{shape, size, center, segments, {}, {}};
+    Key k{shape, size, center, segments, {}, {}, nullptr, 0, spacing, startDistance, endDistance};
     if (shape == MeshShape::Strip) {
         k.profile = profile;
-        k.path = path;
+        if (const Spline* s = spline.get()) {
+            s->length();  // builds a curve waiting for its refresh, so the revision is current
+            k.spline = s;
+            k.splineRevision = s->revision();
+        } else {
+            k.path = path;
+        }
     }
     return k;
 }
@@ -190,6 +215,9 @@ const MeshData& MeshFilter::mesh() {
     if (built_ && k == builtKey_) return data_;
     if (shape != MeshShape::Strip) {
         data_ = build(shape, size, center, segments);
+    } else if (const Spline* s = spline.get()) {
+        SplinePath p = pathFromSpline(*s, transform(), startDistance, endDistance, spacing);
+        data_ = sweep(profile, p.points, p.rotations);
     } else {
         // Each point turned along the path (the mean direction of its two
         // neighbouring pieces), y kept up.

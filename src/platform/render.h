@@ -30,6 +30,7 @@
 #include "platform/object.h"
 #include "platform/random.h"
 #include "platform/registry.h"
+#include "platform/spline.h"
 
 namespace vk {
 
@@ -89,9 +90,19 @@ struct MeshData {
     bool empty() const { return indices.empty(); }
 };
 
+// Points and rotations (forward along the curve, y up) of a spline from one
+// distance to another (`to` 0 or below: the end), every `spacing` units and
+// at both ends, in the local space of `into`. At most 100000 samples: a
+// tiny spacing on a long spline is widened.
+struct SplinePath {
+    std::vector<Vec3> points;
+    std::vector<Quat> rotations;
+};
+SplinePath pathFromSpline(const Spline& spline, const Transform& into, float from, float to, float spacing);
+
 // The mesh of an object, described by a primitive shape. The mesh is built
 // when first asked for and rebuilt when a field (or the followed spline's
-// path) changes, so backends can re-upload by revision.
+// followed spline's curve) changes, so backends can re-upload by revision.
 class MeshFilter : public Component {
     VK_COMPONENT(MeshFilter)
 public:
@@ -102,7 +113,11 @@ public:
             .field("color", &MeshFilter::color)
             .field("segments", &MeshFilter::segments)
             .field("profile", &MeshFilter::profile)
-            .field("path", &MeshFilter::path);
+            .field("path", &MeshFilter::path)
+            .field("spline", &MeshFilter::spline)
+            .field("spacing", &MeshFilter::spacing)
+            .field("startDistance", &MeshFilter::startDistance)
+            .field("endDistance", &MeshFilter::endDistance);
     }
 
     MeshShape shape = MeshShape::Box;
@@ -112,10 +127,17 @@ public:
     int segments = 16;             // cylinder sides (3 to 256)
 
     // Strip: the cross-section, points (x to the path's right, y up) joined
-    // in order as an open polyline, swept along `path` (points in this
-    // object's space).
+    // in order as an open polyline, swept along the path. The path is either
+    // `path` (points in this object's space) or, when set, `spline` from
+    // `startDistance` to `endDistance` (0 or below: its end), sampled every
+    // `spacing` units and brought into this object's space; the strip is
+    // rebuilt when the spline's curve is.
     std::vector<Vec2> profile;
     std::vector<Vec3> path;
+    Ref<Spline> spline;
+    float spacing = 1.0f;
+    float startDistance = 0;
+    float endDistance = 0;
 
     const MeshData& mesh();
     // Bumped whenever the mesh is rebuilt.
@@ -135,6 +157,9 @@ private:
         int segments;
         std::vector<Vec2> profile;
         std::vector<Vec3> path;
+        const void* spline;
+        uint64_t splineRevision;
+        float spacing, startDistance, endDistance;
         bool operator==(const Key&) const = default;
     };
     Key currentKey();

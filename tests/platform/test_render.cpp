@@ -4,6 +4,9 @@
 
 #include "platform/camera.h"
 #include "platform/device.h"
+#include "platform/loader.h"
+#include "platform/physics.h"
+#include "platform/spline.h"
 #include "platform/render.h"
 #include "platform/world.h"
 
@@ -339,6 +342,97 @@ TEST_F(RenderFixture, LightsSwitchWithTheirComponent) {
     EXPECT_FALSE(light.isOn());
     light.intensity -= 0.5f;
     EXPECT_EQ(light.intensity, 1.0f);
+}
+
+}  // namespace
+}  // namespace vk
+
+namespace vk {
+namespace {
+
+TEST(RenderData, StripFollowsASplineAndRebuildsWithIt) {
+    World w;
+    auto& track = w.create("Track 1");
+    auto& spline = track.addComponent<Spline>();
+    for (Vec3 p : {Vec3{0, 0, 0}, Vec3{0, 0, 50}, Vec3{0, 0, 100}})
+        w.create("CP", &track.transform()).transform().setLocalPosition(p);
+    auto& rail = w.create("rail");
+    rail.transform().setPosition({0, 1, 0});
+    auto& f = rail.addComponent<MeshFilter>();
+    f.shape = MeshShape::Strip;
+    f.profile = {{-1, 0}, {1, 0}};
+    f.spline = &spline;
+    f.spacing = 10;
+    f.startDistance = 20;
+    EXPECT_EQ(f.mesh().triangleCount(), 8u * 2u);  // 80 units in 8 pieces
+    // In the strip's own space: one unit lower, from z 20 to 100.
+    expectNear(f.mesh().bounds.center, {0, -1, 60}, 1e-2f);
+    expectNear(f.mesh().bounds.size, {2, 0, 80}, 1e-2f);
+    uint64_t rev = f.revision();
+    track.transform().child(2).setLocalPosition({0, 0, 200});
+    spline.refresh();
+    EXPECT_GT(f.revision(), rev);
+    EXPECT_NEAR(f.mesh().bounds.size.z, 180, 0.5f);
+}
+
+TEST(RenderData, ComponentsLoadFromASceneFile) {
+    World w;
+    const char* text = R"({"format": "velkira-scene", "version": 1, "objects": [
+      {"id": "mats", "name": "Materials", "children": [
+        {"id": "red", "name": "Red", "components": [{"type": "Material", "fields": {"color": [1, 0, 0, 1]}}]},
+        {"id": "grey", "name": "Grey", "components": [{"type": "Material",
+          "fields": {"name": "lamp grey", "color": [0.5, 0.5, 0.5, 1], "shader": "Unlit"}}]}]},
+      {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera",
+        "fields": {"fieldOfView": 50, "farClipPlane": 230, "viewportPosition": [0.29, 0.31],
+                   "viewportSize": [0.36, 0.45], "clearFlags": "DepthOnly"}}]},
+      {"id": "head", "name": "SignalRed", "components": [
+        {"type": "MeshFilter", "fields": {"shape": "Cylinder", "size": [0.4, 0.1, 0.4], "segments": 12}},
+        {"type": "MeshRenderer", "fields": {"materials": [{"ref": "red"}, {"ref": "grey"}]}},
+        {"type": "BoxCollider", "fields": {"isTrigger": true}},
+        {"type": "Rigidbody", "fields": {"mass": 100, "useGravity": false, "constraints": "FreezeAll"}},
+        {"type": "Light", "fields": {"type": "Spot", "intensity": 1.5, "range": 20}},
+        {"type": "ParticleEmitter", "fields": {"emit": false, "minEmission": 500, "maxEmission": 1000,
+                                               "worldVelocity": [0, -0.1, 0]}},
+        {"type": "Animator", "fields": {"speed": 1.5}},
+        {"type": "TextMesh", "fields": {"text": "waiting for ", "anchor": "MiddleCenter"}},
+        {"type": "LODGroup", "fields": {"transitionHeights": [0.6, 0.1], "levels": [{"ref": "head"}, null]}}]}]})";
+    auto roots = Loader::readScene(w, text, "inline");
+    ASSERT_EQ(roots.size(), 3u);
+    for (auto& r : roots) w.adopt(std::move(r));
+    GameObject* head = w.find("SignalRed");
+    ASSERT_NE(head, nullptr);
+
+    auto* r = head->getComponent<MeshRenderer>();
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->sharedMaterials().size(), 2u);
+    EXPECT_EQ(r->sharedMaterials()[0]->color, Color::red());
+    EXPECT_EQ(r->sharedMaterials()[0]->name(), "Red");
+    EXPECT_EQ(r->sharedMaterials()[1]->name(), "lamp grey");
+    EXPECT_EQ(r->sharedMaterials()[1]->shader, "Unlit");
+    expectNear(r->bounds().size, {0.4f, 0.1f, 0.4f}, 1e-3f);
+    auto* c = head->getComponent<BoxCollider>();
+    EXPECT_TRUE(c->isTrigger);
+    expectNear(c->size, {0.4f, 0.1f, 0.4f}, 1e-3f);  // an unsized collider takes its mesh's box
+    EXPECT_EQ(head->getComponent<Rigidbody>()->constraints, RigidbodyConstraints::FreezeAll);
+    EXPECT_EQ(head->getComponent<Light>()->type, LightType::Spot);
+    EXPECT_FALSE(head->getComponent<ParticleEmitter>()->emitting);
+    EXPECT_EQ(head->getComponent<TextMesh>()->anchor, TextAnchor::MiddleCenter);
+    auto* lod = head->getComponent<LODGroup>();
+    ASSERT_EQ(lod->levelCount(), 2u);
+    EXPECT_EQ(lod->renderers(0).size(), 1u);
+    EXPECT_TRUE(lod->renderers(1).empty());
+    Camera* cam = Camera::main(w);
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->rect(), (Rect{0.29f, 0.31f, 0.36f, 0.45f}));
+    EXPECT_EQ(cam->clearFlags, CameraClear::DepthOnly);
+
+    // A copy of the renderer keeps the shared materials.
+    GameObject& copy = w.instantiate(*head);
+    EXPECT_EQ(copy.getComponent<MeshRenderer>()->sharedMaterial(), r->sharedMaterial());
+
+    const char* bad = R"({"format": "velkira-scene", "version": 1, "objects": [{"name": "m",
+      "components": [{"type": "MeshFilter", "fields": {"shape": "Sphere"}}]}]})";
+    EXPECT_THROW(Loader::readScene(w, bad, "bad.json"), LoadError);
 }
 
 }  // namespace
