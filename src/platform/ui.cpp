@@ -1,0 +1,730 @@
+#include "platform/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/device.h"
+#include "platform/input.h"
+#include "platform/input_script.h"
+#include "platform/log.h"
+#include "platform/overlay.h"
+#include "platform/world.h"
+
+namespace vk {
+
+namespace {
+constexpr Vec2 kDefaultScreen{1280, 720};
+
+Vec2 mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
+
+Affine2 translation(Vec2 t) { return {1, 0, 0, 1, t.x, t.y}; }
+Affine2 scaling(float s) { return {s, 0, 0, s, 0, 0}; }
+
+Canvas* rootCanvasOn(const GameObject& g) {
+    auto* c = g.getComponent<Canvas>();
+    return c && c->isRootCanvas() ? c : nullptr;
+}
+
+Rect centred(Vec2 size) { return {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y}; }
+
+// The map from an object's local space to the screen, for a parent of a widget.
+Affine2 objectToScreen(const GameObject& g) {
+    if (auto* c = rootCanvasOn(g)) return translation(c->screenSize() * 0.5f) * scaling(c->scaleFactor());
+    if (auto* r = g.getComponent<RectTransform>()) return r->localToScreen();
+    return {};
+}
+
+template <class H>
+GameObject* handlerUp(GameObject* g) {
+    for (; g; g = g->parent())
+        for (auto& c : g->components())
+            if (!c->pendingDestroy() && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return g;
+    return nullptr;
+}
+
+template <class H, class F>
+void sendTo(GameObject& g, F call) {
+    std::vector<Ref<Component>> targets;
+    for (auto& c : g.components())
+        if (!c->pendingDestroy() && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) targets.emplace_back(c.get());
+    for (auto& t : targets) {
+        Component* c = t.get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        try {
+            call(*dynamic_cast<H*>(c));
+        } catch (...) {
+            log::currentException(std::string(c->typeName()) + " pointer handler on \"" + c->name() + "\"");
+        }
+    }
+}
+
+float normDeg(float a) {
+    float r = std::fmod(a, 360.0f);
+    if (r < 0) r += 360.0f;
+    return r;
+}
+}  // namespace
+
+std::optional<Affine2> Affine2::inverse() const {
+    float det = a * d - b * c;
+    if (std::fabs(det) < 1e-12f) return std::nullopt;
+    float ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+    return Affine2{ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
+}
+
+// ---- Canvas
+
+void Canvas::describe(Fields<Canvas>& f) {
+    f.field("scaleMode", &Canvas::scaleMode)
+        .field("referenceResolution", &Canvas::referenceResolution)
+        .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .field("constantScaleFactor", &Canvas::constantScaleFactor)
+        .field("sortingOrder", &Canvas::sortingOrder);
+}
+
+bool Canvas::isRootCanvas() const {
+    for (GameObject* g = gameObject().parent(); g; g = g->parent())
+        if (g->getComponent<Canvas>()) return false;
+    return true;
+}
+
+const Canvas& Canvas::rootCanvas() const {
+    const Canvas* top = this;
+    for (GameObject* g = gameObject().parent(); g; g = g->parent())
+        if (auto* c = g->getComponent<Canvas>()) top = c;
+    return *top;
+}
+
+Vec2 Canvas::screenSize() const {
+    auto* ui = world().service<UiSystem>();
+    return ui ? ui->screenSize() : kDefaultScreen;
+}
+
+float Canvas::scaleFactor() const {
+    const Canvas& root = rootCanvas();
+    if (&root != this) return root.scaleFactor();
+    if (scaleMode == CanvasScaleMode::ConstantPixelSize)
+        return constantScaleFactor > 0 && std::isfinite(constantScaleFactor) ? constantScaleFactor : 1.0f;
+    Vec2 s = screenSize();
+    if (!(referenceResolution.x > 0) || !(referenceResolution.y > 0) || !(s.x > 0) || !(s.y > 0)) return 1.0f;
+    float lw = std::log2(s.x / referenceResolution.x);
+    float lh = std::log2(s.y / referenceResolution.y);
+    return std::exp2(lerp(lw, lh, clamp01(matchWidthOrHeight)));
+}
+
+Vec2 Canvas::size() const {
+    if (isRootCanvas()) return screenSize() / scaleFactor();
+    auto* r = getComponent<RectTransform>();
+    return r ? r->size() : Vec2{};
+}
+
+// ---- RectTransform
+
+void RectTransform::describe(Fields<RectTransform>& f) {
+    f.field("anchorMin", &RectTransform::anchorMin)
+        .field("anchorMax", &RectTransform::anchorMax)
+        .field("pivot", &RectTransform::pivot)
+        .field("sizeDelta", &RectTransform::sizeDelta)
+        .field("anchoredPosition", &RectTransform::anchored_);
+}
+
+Canvas* RectTransform::canvas() const {
+    Canvas* top = nullptr;
+    for (GameObject* g = &gameObject(); g; g = g->parent())
+        if (auto* c = g->getComponent<Canvas>()) top = c;
+    return top;
+}
+
+RectTransform* RectTransform::parentRect() const {
+    if (rootCanvasOn(gameObject())) return nullptr;
+    GameObject* p = gameObject().parent();
+    return p ? p->getComponent<RectTransform>() : nullptr;
+}
+
+Rect RectTransform::parentRectangle() const {
+    GameObject* p = gameObject().parent();
+    if (!p) return {};
+    if (auto* c = rootCanvasOn(*p)) return centred(c->size());
+    if (auto* r = p->getComponent<RectTransform>()) return r->rect();
+    return {};
+}
+
+Rect RectTransform::rect() const {
+    if (auto* c = rootCanvasOn(gameObject())) return centred(c->size());
+    Rect parent = parentRectangle();
+    Vec2 span = mul(Vec2{parent.width, parent.height}, anchorMax - anchorMin);
+    Vec2 size = span + sizeDelta;
+    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+Vec2 RectTransform::anchorReference() const {
+    Rect p = parentRectangle();
+    Vec2 origin{p.x, p.y}, size{p.width, p.height};
+    Vec2 lo = origin + mul(size, anchorMin);
+    Vec2 hi = origin + mul(size, anchorMax);
+    return lo + mul(hi - lo, pivot);
+}
+
+void RectTransform::sync() const {
+    if (rootCanvasOn(gameObject())) return;
+    Vec3 lp = transform().localPosition();
+    Vec2 ref = anchorReference();
+    // Someone moved the Transform since we last wrote it: that move wins.
+    if (hasWritten_ && (lp.x != written_.x || lp.y != written_.y)) anchored_ = Vec2{lp.x, lp.y} - ref;
+    Vec2 want = ref + anchored_;
+    if (!hasWritten_ || want != written_ || lp.x != want.x || lp.y != want.y) {
+        transform().setLocalPosition({want.x, want.y, lp.z});
+        written_ = want;
+        hasWritten_ = true;
+    }
+}
+
+Vec2 RectTransform::anchoredPosition() const {
+    sync();
+    return anchored_;
+}
+
+void RectTransform::setAnchoredPosition(Vec2 p) {
+    sync();
+    anchored_ = p;
+    sync();
+}
+
+Vec2 RectTransform::localPosition() const {
+    sync();
+    return written_;
+}
+
+void RectTransform::setLocalPosition(Vec2 p) {
+    sync();
+    anchored_ = p - anchorReference();
+    sync();
+}
+
+Vec2 RectTransform::offsetMin() const { return anchoredPosition() - mul(sizeDelta, pivot); }
+Vec2 RectTransform::offsetMax() const { return anchoredPosition() + mul(sizeDelta, Vec2{1, 1} - pivot); }
+
+void RectTransform::setOffsetMin(Vec2 v) {
+    Vec2 off = v - offsetMin();
+    sizeDelta = sizeDelta - off;
+    setAnchoredPosition(anchoredPosition() + mul(off, Vec2{1, 1} - pivot));
+}
+
+void RectTransform::setOffsetMax(Vec2 v) {
+    Vec2 off = v - offsetMax();
+    sizeDelta = sizeDelta + off;
+    setAnchoredPosition(anchoredPosition() + mul(off, pivot));
+}
+
+void RectTransform::setSizeWithCurrentAnchors(int axis, float size) {
+    Rect parent = parentRectangle();
+    if (axis == 0)
+        sizeDelta.x = size - parent.width * (anchorMax.x - anchorMin.x);
+    else
+        sizeDelta.y = size - parent.height * (anchorMax.y - anchorMin.y);
+}
+
+Affine2 RectTransform::localToScreen() const {
+    if (rootCanvasOn(gameObject())) return objectToScreen(gameObject());
+    GameObject* p = gameObject().parent();
+    Affine2 parent = p ? objectToScreen(*p) : Affine2{};
+    Vec2 pos = localPosition();
+    Quat q = transform().localRotation();
+    Vec3 s = transform().localScale();
+    Vec3 ex = q * Vec3{s.x, 0, 0};
+    Vec3 ey = q * Vec3{0, s.y, 0};
+    return parent * Affine2{ex.x, ex.y, ey.x, ey.y, pos.x, pos.y};
+}
+
+std::array<Vec2, 4> RectTransform::screenCorners() const {
+    Affine2 m = localToScreen();
+    Rect r = rect();
+    return {m.apply({r.x, r.y}), m.apply({r.x, r.y + r.height}), m.apply({r.x + r.width, r.y + r.height}),
+            m.apply({r.x + r.width, r.y})};
+}
+
+Rect RectTransform::screenRect() const {
+    auto c = screenCorners();
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (auto& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool RectTransform::containsScreenPoint(Vec2 p) const {
+    auto inv = localToScreen().inverse();
+    return inv && rect().contains(inv->apply(p));
+}
+
+// ---- Graphics
+
+RectTransform& Graphic::rectTransform() const {
+    if (auto* r = getComponent<RectTransform>()) return *r;
+    return gameObject().addComponent<RectTransform>();
+}
+
+bool Graphic::hasShadow() const {
+    auto* s = getComponent<Shadow>();
+    return s && s->enabled();
+}
+
+void UiImage::describe(Fields<UiImage>& f) {
+    f.field<Color>("color", &UiImage::color)
+        .field<bool>("raycastTarget", &UiImage::raycastTarget)
+        .field("sprite", &UiImage::spriteAsset)
+        .field("type", &UiImage::type)
+        .field("fillMethod", &UiImage::fillMethod)
+        .field("fillOrigin", &UiImage::fillOrigin)
+        .field("fillClockwise", &UiImage::fillClockwise)
+        .field("fillAmount", &UiImage::fillAmount_)
+        .field("preserveAspect", &UiImage::preserveAspect);
+}
+
+Sprite UiImage::sprite() const {
+    if (sprite_) return *sprite_;
+    if (!spriteAsset.empty()) return Sprite::fromAsset(spriteAsset.path);
+    return {};
+}
+void UiImage::setSprite(Sprite s) { sprite_ = std::move(s); }
+void UiImage::clearSprite() { sprite_ = Sprite{}; }
+
+void UiImage::setFillAmount(float f) { fillAmount_ = std::isfinite(f) ? clamp01(f) : 0.0f; }
+
+namespace {
+
+struct Sweep {
+    Vec2 centre;
+    float start;  // degrees, counter-clockwise from +x
+    float sweep;  // signed degrees; negative is clockwise on screen (y up)
+};
+
+// The radial sweep of a filled image over rectangle r.
+Sweep radialSweep(FillMethod m, int origin, bool clockwise, float amount, const Rect& r) {
+    Vec2 lo{r.x, r.y}, hi{r.x + r.width, r.y + r.height}, mid{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    origin = std::clamp(origin, 0, 3);
+    if (m == FillMethod::Radial360) {
+        static const float dir[] = {-90, 0, 90, 180};  // bottom, right, top, left
+        return {mid, dir[origin], (clockwise ? -360.0f : 360.0f) * amount};
+    }
+    // The wedge the rectangle spans around the centre, counter-clockwise from `low`.
+    Vec2 c;
+    float low, span;
+    if (m == FillMethod::Radial180) {
+        static const float lows[] = {0, -90, 180, 90};  // bottom, left, top, right
+        const Vec2 centres[] = {{mid.x, lo.y}, {lo.x, mid.y}, {mid.x, hi.y}, {hi.x, mid.y}};
+        c = centres[origin];
+        low = lows[origin];
+        span = 180;
+    } else {
+        static const float lows[] = {0, -90, 180, 90};  // bottom-left, top-left, top-right, bottom-right
+        const Vec2 centres[] = {{lo.x, lo.y}, {lo.x, hi.y}, {hi.x, hi.y}, {hi.x, lo.y}};
+        c = centres[origin];
+        low = lows[origin];
+        span = 90;
+    }
+    return clockwise ? Sweep{c, low + span, -span * amount} : Sweep{c, low, span * amount};
+}
+
+// Where a ray from inside (or on the edge of) r at angle a leaves r.
+Vec2 exitPoint(const Rect& r, Vec2 c, float deg) {
+    float dx = std::cos(deg * kDeg2Rad), dy = std::sin(deg * kDeg2Rad);
+    if (std::fabs(dx) < 1e-6f) dx = 0;
+    if (std::fabs(dy) < 1e-6f) dy = 0;
+    float t = std::numeric_limits<float>::infinity();
+    if (dx > 0) t = std::min(t, (r.x + r.width - c.x) / dx);
+    if (dx < 0) t = std::min(t, (r.x - c.x) / dx);
+    if (dy > 0) t = std::min(t, (r.y + r.height - c.y) / dy);
+    if (dy < 0) t = std::min(t, (r.y - c.y) / dy);
+    if (!std::isfinite(t)) t = 0;
+    return {c.x + dx * t, c.y + dy * t};
+}
+
+// How far along the sweep (in degrees, 0 to 360) the direction to p lies.
+float alongSweep(const Sweep& s, Vec2 p) {
+    float a = std::atan2(p.y - s.centre.y, p.x - s.centre.x) * kRad2Deg;
+    return s.sweep >= 0 ? normDeg(a - s.start) : normDeg(s.start - a);
+}
+
+}  // namespace
+
+std::vector<Vec2> UiImage::visiblePolygon() const {
+    Rect r = rectTransform().rect();
+    Vec2 lo{r.x, r.y}, hi{r.x + r.width, r.y + r.height};
+    if (type != ImageType::Filled || fillAmount_ >= 1.0f) return {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+    if (fillAmount_ <= 0) return {};
+    float f = fillAmount_;
+    if (fillMethod == FillMethod::Horizontal) {
+        float w = r.width * f;
+        float x0 = fillOrigin == 1 ? hi.x - w : lo.x;
+        return {{x0, lo.y}, {x0 + w, lo.y}, {x0 + w, hi.y}, {x0, hi.y}};
+    }
+    if (fillMethod == FillMethod::Vertical) {
+        float h = r.height * f;
+        float y0 = fillOrigin == 1 ? hi.y - h : lo.y;
+        return {{lo.x, y0}, {hi.x, y0}, {hi.x, y0 + h}, {lo.x, y0 + h}};
+    }
+    Sweep s = radialSweep(fillMethod, fillOrigin, fillClockwise, f, r);
+    std::vector<Vec2> poly{s.centre, exitPoint(r, s.centre, s.start)};
+    std::vector<std::pair<float, Vec2>> corners;
+    for (Vec2 k : {lo, Vec2{hi.x, lo.y}, hi, Vec2{lo.x, hi.y}}) {
+        if ((k - s.centre).length() < 1e-6f) continue;
+        float along = alongSweep(s, k);
+        if (along > 1e-4f && along < std::fabs(s.sweep) - 1e-4f) corners.emplace_back(along, k);
+    }
+    std::sort(corners.begin(), corners.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [a, k] : corners) poly.push_back(k);
+    poly.push_back(exitPoint(r, s.centre, s.start + s.sweep));
+    return poly;
+}
+
+bool UiImage::visibleAt(Vec2 p) const {
+    Rect r = rectTransform().rect();
+    if (!r.contains(p)) return false;
+    if (type != ImageType::Filled || fillAmount_ >= 1.0f) return true;
+    if (fillAmount_ <= 0) return false;
+    float f = fillAmount_;
+    switch (fillMethod) {
+        case FillMethod::Horizontal:
+            return fillOrigin == 1 ? p.x >= r.x + r.width * (1 - f) : p.x < r.x + r.width * f;
+        case FillMethod::Vertical:
+            return fillOrigin == 1 ? p.y >= r.y + r.height * (1 - f) : p.y < r.y + r.height * f;
+        default: {
+            Sweep s = radialSweep(fillMethod, fillOrigin, fillClockwise, f, r);
+            if ((p - s.centre).length() < 1e-6f) return true;
+            return alongSweep(s, p) <= std::fabs(s.sweep);
+        }
+    }
+}
+
+bool UiImage::visibleAtScreen(Vec2 screen) const {
+    auto inv = rectTransform().localToScreen().inverse();
+    return inv && visibleAt(inv->apply(screen));
+}
+
+void Text::describe(Fields<Text>& f) {
+    f.field<Color>("color", &Text::color)
+        .field<bool>("raycastTarget", &Text::raycastTarget)
+        .field("text", &Text::text)
+        .field("fontSize", &Text::fontSize)
+        .field("fontStyle", &Text::fontStyle)
+        .field("alignment", &Text::alignment);
+}
+
+void Shadow::describe(Fields<Shadow>& f) {
+    f.field("effectColor", &Shadow::effectColor).field("effectDistance", &Shadow::effectDistance);
+}
+
+// ---- Selectables
+
+void Button::describe(Fields<Button>& f) {
+    f.field<bool>("interactable", &Button::interactable).field<Ref<Graphic>>("targetGraphic", &Button::targetGraphic);
+}
+
+void Button::press() {
+    if (isInteractable()) onClick.raise();
+}
+void Button::onPointerDown(const PointerEvent&) {
+    if (isInteractable()) ++pressCount_;
+}
+void Button::onPointerUp(const PointerEvent&) {
+    if (pressCount_ > 0) --pressCount_;
+}
+void Button::onPointerClick(const PointerEvent&) { press(); }
+
+void Toggle::describe(Fields<Toggle>& f) {
+    f.field<bool>("interactable", &Toggle::interactable)
+        .field<Ref<Graphic>>("targetGraphic", &Toggle::targetGraphic)
+        .field("graphic", &Toggle::graphic)
+        .field("isOn", &Toggle::isOn_);
+}
+
+void Toggle::awake() { showGraphic(); }
+
+void Toggle::showGraphic() {
+    if (Graphic* g = graphic.get()) g->setEnabled(isOn_);
+}
+
+void Toggle::setIsOn(bool on) {
+    isOn_ = on;
+    showGraphic();
+}
+
+void Toggle::onPointerClick(const PointerEvent&) {
+    if (!isInteractable()) return;
+    isOn_ = !isOn_;
+    showGraphic();
+    onValueChanged.raise(isOn_);
+}
+
+void Dropdown::describe(Fields<Dropdown>& f) {
+    f.field<bool>("interactable", &Dropdown::interactable)
+        .field<Ref<Graphic>>("targetGraphic", &Dropdown::targetGraphic)
+        .field("options", &Dropdown::options)
+        .field("captionText", &Dropdown::captionText)
+        .field("value", &Dropdown::value_);
+}
+
+void Dropdown::setValue(int v) {
+    int n = static_cast<int>(options.size());
+    value_ = n == 0 ? 0 : std::clamp(v, 0, n - 1);
+    refreshShownValue();
+}
+
+void Dropdown::clearOptions() {
+    options.clear();
+    value_ = 0;
+    refreshShownValue();
+}
+
+void Dropdown::addOptions(const std::vector<std::string>& texts) {
+    options.insert(options.end(), texts.begin(), texts.end());
+    refreshShownValue();
+}
+
+void Dropdown::refreshShownValue() {
+    if (Text* t = captionText.get()) {
+        int n = static_cast<int>(options.size());
+        t->text = (value_ >= 0 && value_ < n) ? options[static_cast<size_t>(value_)] : std::string();
+    }
+}
+
+bool Dropdown::expanded() const {
+    auto* ui = world().service<UiSystem>();
+    return ui && ui->openDropdown_.get() == this;
+}
+
+void Dropdown::show() {
+    auto* ui = world().service<UiSystem>();
+    if (ui && isInteractable()) ui->openDropdown_ = Ref<Dropdown>(this);
+}
+
+void Dropdown::hide() {
+    auto* ui = world().service<UiSystem>();
+    if (ui && ui->openDropdown_.get() == this) ui->openDropdown_.reset();
+}
+
+std::vector<Rect> Dropdown::optionScreenRects() const {
+    std::vector<Rect> rows;
+    auto* r = getComponent<RectTransform>();
+    if (!r) return rows;
+    Rect box = r->screenRect();
+    for (size_t i = 0; i < options.size(); ++i)
+        rows.push_back({box.x, box.y - box.height * static_cast<float>(i + 1), box.width, box.height});
+    return rows;
+}
+
+void Dropdown::choose(int v) {
+    hide();
+    int n = static_cast<int>(options.size());
+    if (v < 0 || v >= n || v == value_) return;
+    value_ = v;
+    refreshShownValue();
+    onValueChanged.raise(v);
+}
+
+void Dropdown::onPointerClick(const PointerEvent&) {
+    if (!isInteractable()) return;
+    if (expanded())
+        hide();
+    else
+        show();
+}
+
+VK_REGISTER_COMPONENT(Canvas)
+VK_REGISTER_COMPONENT(RectTransform)
+VK_REGISTER_COMPONENT(UiImage)
+VK_REGISTER_COMPONENT(Text)
+VK_REGISTER_COMPONENT(Shadow)
+VK_REGISTER_COMPONENT(PointerEvents)
+VK_REGISTER_COMPONENT(Button)
+VK_REGISTER_COMPONENT(Toggle)
+VK_REGISTER_COMPONENT(Dropdown)
+
+// ---- UiSystem
+
+UiSystem::UiSystem(World& world) : world_(world) {}
+
+Vec2 UiSystem::screenSize() const {
+    if (screenSize_) return *screenSize_;
+    if (auto* d = world_.service<Device>(); d && d->screenWidth() > 0 && d->screenHeight() > 0)
+        return {static_cast<float>(d->screenWidth()), static_cast<float>(d->screenHeight())};
+    return kDefaultScreen;
+}
+
+void UiSystem::setScreenSize(Vec2 size) {
+    if (!(size.x > 0) || !(size.y > 0) || !std::isfinite(size.x) || !std::isfinite(size.y)) {
+        log::warning("ignoring a screen size that is not positive");
+        return;
+    }
+    screenSize_ = size;
+}
+
+void UiSystem::forceUpdateCanvases() {
+    drawList_.clear();
+    std::vector<Canvas*> roots;
+    for (Canvas* c : world_.findComponents<Canvas>())
+        if (c->isRootCanvas()) roots.push_back(c);
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (Canvas* c : roots) appendTree(c->gameObject(), *c);
+
+    Dropdown* d = openDropdown_.get();
+    if (d && !d->isInteractable()) {
+        openDropdown_.reset();
+        d = nullptr;
+    }
+    if (d) {
+        const Canvas* canvas = d->getComponent<RectTransform>() ? d->getComponent<RectTransform>()->canvas() : nullptr;
+        auto rows = d->optionScreenRects();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const Rect& r = rows[i];
+            UiDrawItem item;
+            item.kind = UiDrawItem::Kind::DropdownOption;
+            item.dropdown = Ref<Dropdown>(d);
+            item.option = static_cast<int>(i);
+            item.canvas = canvas;
+            item.toScreen = translation({r.x, r.y});
+            item.local = {0, 0, r.width, r.height};
+            item.corners = {Vec2{r.x, r.y}, Vec2{r.x, r.y + r.height}, Vec2{r.x + r.width, r.y + r.height},
+                            Vec2{r.x + r.width, r.y}};
+            item.scaleFactor = canvas ? canvas->scaleFactor() : 1.0f;
+            drawList_.push_back(item);
+        }
+    }
+}
+
+void UiSystem::appendTree(const GameObject& obj, const Canvas& canvas) {
+    if (!obj.activeInHierarchy()) return;
+    for (auto& comp : obj.components()) {
+        auto* g = dynamic_cast<Graphic*>(comp.get());
+        if (!g || g->pendingDestroy() || !g->enabled()) continue;
+        RectTransform& rt = g->rectTransform();
+        UiDrawItem item;
+        item.graphic = Ref<Graphic>(g);
+        item.canvas = &canvas;
+        item.toScreen = rt.localToScreen();
+        item.local = rt.rect();
+        item.corners = rt.screenCorners();
+        item.scaleFactor = canvas.scaleFactor();
+        drawList_.push_back(item);
+    }
+    for (auto& child : obj.children()) appendTree(*child, canvas);
+}
+
+std::vector<const Graphic*> UiSystem::hitTestAll(Vec2 p) const {
+    std::vector<const Graphic*> hits;
+    for (auto it = drawList_.rbegin(); it != drawList_.rend(); ++it) {
+        const Graphic* g = it->graphic.get();
+        if (it->kind != UiDrawItem::Kind::Graphic || !g || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
+        auto inv = it->toScreen.inverse();
+        if (inv && it->local.contains(inv->apply(p))) hits.push_back(g);
+    }
+    return hits;
+}
+
+const Graphic* UiSystem::hitTest(Vec2 p) const {
+    auto hits = hitTestAll(p);
+    return hits.empty() ? nullptr : hits.front();
+}
+
+bool UiSystem::isPointerOverWidget(Vec2 p) const {
+    // An open drop-down list takes every press (one outside it closes the list).
+    if (openDropdown_) return true;
+    if (hitTest(p)) return true;
+    auto* overlay = world_.service<DebugOverlay>();
+    return overlay && overlay->isPointerOverButton(p);
+}
+
+int UiSystem::dropdownRowAt(Vec2 p) const {
+    const Dropdown* d = openDropdown_.get();
+    if (!d) return -1;
+    auto rows = d->optionScreenRects();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].contains(p)) return static_cast<int>(i);
+    return -1;
+}
+
+void UiSystem::processInput(const Input& input) {
+    for (const Touch& t : input.touches()) {
+        if (t.fromMouse) continue;  // the real mouse below stands for it
+        if (t.phase == TouchPhase::Began) press(t.fingerId, t.position);
+        else if (t.phase == TouchPhase::Ended) release(t.fingerId, t.position, false);
+        else if (t.phase == TouchPhase::Canceled) release(t.fingerId, t.position, true);
+    }
+    if (!input.pointerFromTouch()) {
+        if (input.mouseButtonPressed(0)) press(-1, input.mousePosition());
+        if (input.mouseButtonReleased(0)) release(-1, input.mousePosition(), false);
+    }
+}
+
+void UiSystem::press(int id, Vec2 p) {
+    pointers_.erase(std::remove_if(pointers_.begin(), pointers_.end(), [id](auto& s) { return s.id == id; }),
+                    pointers_.end());
+    PointerState state{id, nullptr, p};
+    if (openDropdown_) {
+        state.dropdownRow = dropdownRowAt(p);
+        pointers_.push_back(state);
+        return;
+    }
+    const Graphic* hit = hitTest(p);
+    if (!hit) return;
+    GameObject* start = &hit->gameObject();
+    GameObject* target = handlerUp<PointerDownHandler>(start);
+    if (!target) target = handlerUp<PointerClickHandler>(start);
+    if (!target) return;
+    state.pressTarget = Ref<GameObject>(target);
+    pointers_.push_back(state);
+    PointerEvent e{id, p, p, target};
+    sendTo<PointerDownHandler>(*target, [&](PointerDownHandler& h) { h.onPointerDown(e); });
+}
+
+void UiSystem::release(int id, Vec2 p, bool canceled) {
+    auto it = std::find_if(pointers_.begin(), pointers_.end(), [id](auto& s) { return s.id == id; });
+    if (it == pointers_.end()) return;
+    PointerState state = *it;
+    pointers_.erase(it);
+
+    if (state.dropdownRow != -2) {
+        Dropdown* d = openDropdown_.get();
+        if (!d || canceled) return;
+        int row = dropdownRowAt(p);
+        if (row >= 0 && row == state.dropdownRow)
+            d->choose(row);
+        else if (row < 0 && state.dropdownRow < 0)
+            d->hide();
+        return;
+    }
+
+    GameObject* target = state.pressTarget.get();
+    if (!target) return;
+    PointerEvent e{id, p, state.pressPosition, target};
+    sendTo<PointerUpHandler>(*target, [&](PointerUpHandler& h) { h.onPointerUp(e); });
+    if (canceled || !state.pressTarget) return;
+    const Graphic* hit = hitTest(p);
+    GameObject* over = hit ? handlerUp<PointerClickHandler>(&hit->gameObject()) : nullptr;
+    if (over == target)
+        sendTo<PointerClickHandler>(*target, [&](PointerClickHandler& h) { h.onPointerClick(e); });
+}
+
+UiSystem& installUi(World& world) {
+    if (!world.service<Input>()) installInput(world);
+    auto ui = std::make_shared<UiSystem>(world);
+    world.setService<UiSystem>(ui);
+    std::weak_ptr<UiSystem> weak = ui;
+    world.frameStarted().subscribe([weak, &world] {
+        if (auto u = weak.lock()) {
+            u->forceUpdateCanvases();
+            if (auto* in = world.service<Input>()) u->processInput(*in);
+        }
+    });
+    world.beforeRender().subscribe([weak] {
+        if (auto u = weak.lock()) u->forceUpdateCanvases();
+    });
+    return *ui;
+}
+
+}  // namespace vk

@@ -1,0 +1,415 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/input.h"
+#include "platform/input_script.h"
+#include "platform/loader.h"
+#include "platform/overlay.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+using namespace vk;
+
+namespace {
+
+struct UiFixture {
+    World world;
+    UiSystem& ui;
+    Input& input;
+    explicit UiFixture(std::optional<InputScript> script = std::nullopt)
+        : ui(prepare(world, std::move(script))), input(world.require<Input>()) {
+        ui.setScreenSize({800, 600});
+    }
+    static UiSystem& prepare(World& w, std::optional<InputScript> script) {
+        installInput(w, {}, std::move(script));
+        return installUi(w);
+    }
+    Canvas& canvas(const std::string& name, int order = 0) {
+        auto& c = world.create(name).addComponent<Canvas>();
+        c.sortingOrder = order;
+        return c;
+    }
+    // A widget of the given size centred at (x, y) in screen pixels of a 1:1 canvas.
+    template <class G = UiImage>
+    G& widget(const std::string& name, GameObject& parent, Vec2 centre, Vec2 size) {
+        auto& g = world.create(name, &parent.transform());
+        auto& r = g.addComponent<RectTransform>();
+        r.anchorMin = r.anchorMax = {0, 0};  // the parent's lower-left corner
+        r.sizeDelta = size;
+        r.setAnchoredPosition(centre);
+        return g.addComponent<G>();
+    }
+};
+
+float polygonArea(const std::vector<Vec2>& p) {
+    float a = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const Vec2& u = p[i];
+        const Vec2& v = p[(i + 1) % p.size()];
+        a += u.x * v.y - v.x * u.y;
+    }
+    return std::fabs(a) * 0.5f;
+}
+
+}  // namespace
+
+TEST(Canvas, ScaleFollowsTheScreenAgainstTheReferenceResolution) {
+    struct Case {
+        Vec2 screen;
+        float match;
+        float scale;
+    };
+    const Case cases[] = {
+        {{1600, 1200}, 0, 2}, {{1600, 600}, 0, 2}, {{1600, 600}, 1, 1}, {{1600, 600}, 0.5f, std::sqrt(2.0f)},
+        {{400, 300}, 0.3f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        UiFixture f;
+        f.ui.setScreenSize(c.screen);
+        Canvas& canvas = f.canvas("c");
+        canvas.scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+        canvas.referenceResolution = {800, 600};
+        canvas.matchWidthOrHeight = c.match;
+        EXPECT_NEAR(canvas.scaleFactor(), c.scale, 1e-5f) << c.screen.x << "x" << c.screen.y << " match " << c.match;
+        EXPECT_NEAR(canvas.size().x * canvas.scaleFactor(), c.screen.x, 1e-3f);
+    }
+    UiFixture f;
+    Canvas& fixed = f.canvas("fixed");
+    EXPECT_FLOAT_EQ(fixed.scaleFactor(), 1.0f);
+    EXPECT_EQ(fixed.size(), (Vec2{800, 600}));
+}
+
+TEST(RectTransform, AnchorsPivotSizeAndPositionGiveTheScreenRectangle) {
+    UiFixture f;
+    Canvas& c = f.canvas("c");
+    c.scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    c.referenceResolution = {400, 300};  // 2 pixels per unit on the 800 × 600 screen
+    auto& panel = f.world.create("panel", &c.transform());
+    auto& pr = panel.addComponent<RectTransform>();
+    pr.anchorMin = {0, 0};
+    pr.anchorMax = {1, 1};  // stretched over the canvas, 10 units in on every side
+    pr.sizeDelta = {-20, -20};
+    EXPECT_EQ(pr.rect(), (Rect{-190, -140, 380, 280}));
+    EXPECT_EQ(pr.screenRect(), (Rect{20, 20, 760, 560}));
+
+    auto& btn = f.world.create("button", &panel.transform());
+    auto& br = btn.addComponent<RectTransform>();
+    br.anchorMin = br.anchorMax = {1, 1};  // the panel's upper-right corner
+    br.pivot = {1, 1};
+    br.sizeDelta = {50, 20};
+    br.setAnchoredPosition({-5, -5});
+    EXPECT_EQ(br.screenRect(), (Rect{670, 530, 100, 40}));
+    EXPECT_EQ(br.localPosition(), (Vec2{185, 135}));
+    EXPECT_EQ(btn.transform().localPosition(), (Vec3{185, 135, 0}));
+    EXPECT_EQ(br.offsetMin(), (Vec2{-55, -25}));
+    EXPECT_EQ(br.offsetMax(), (Vec2{-5, -5}));
+
+    // Moving the Transform moves the widget; the anchored position follows.
+    btn.transform().setLocalPosition({175, 135, 0});
+    EXPECT_EQ(br.anchoredPosition(), (Vec2{-15, -5}));
+    // A larger screen keeps the anchored position, so the button stays in its corner.
+    f.ui.setScreenSize({1600, 1200});
+    EXPECT_EQ(br.anchoredPosition(), (Vec2{-15, -5}));
+    EXPECT_EQ(br.screenRect(), (Rect{1300, 1060, 200, 80}));  // 4 pixels per unit now
+
+    // Local scale and rotation come from the Transform.
+    btn.transform().setLocalScale({0.5f, 0.5f, 1});
+    EXPECT_EQ(br.screenRect(), (Rect{1400, 1100, 100, 40}));  // shrunk toward its pivot
+    br.setSizeWithCurrentAnchors(0, 80);
+    EXPECT_FLOAT_EQ(br.size().x, 80);
+}
+
+TEST(RectTransform, RotatedWidgetsAreHitWhereTheyAreDrawn) {
+    UiFixture f;
+    Canvas& c = f.canvas("c");
+    auto& bar = f.widget("bar", c.gameObject(), {400, 300}, {200, 20});
+    bar.transform().setLocalEulerAngles({0, 0, 90});  // now standing upright
+    f.ui.forceUpdateCanvases();
+    EXPECT_EQ(f.ui.hitTest({400, 380}), &bar);
+    EXPECT_EQ(f.ui.hitTest({480, 300}), nullptr);
+    Rect r = bar.rectTransform().screenRect();
+    EXPECT_NEAR(r.width, 20, 1e-3f);
+    EXPECT_NEAR(r.height, 200, 1e-3f);
+}
+
+TEST(UiImage, FillAmountsShowTheirShareOfTheRectangle) {
+    struct Case {
+        FillMethod method;
+        int origin;
+        bool clockwise;
+        float amount;
+        Vec2 inside, outside;  // local points (the square spans -50..50)
+    };
+    const Case cases[] = {
+        {FillMethod::Horizontal, 0, true, 0.25f, {-40, 0}, {-20, 0}},
+        {FillMethod::Horizontal, 1, true, 0.25f, {40, 0}, {20, 0}},
+        {FillMethod::Vertical, 0, true, 0.5f, {0, -10}, {0, 10}},
+        {FillMethod::Vertical, 1, true, 0.75f, {0, -20}, {0, -30}},
+        // From the bottom, clockwise on the screen: the lower-left quarter first.
+        {FillMethod::Radial360, 0, true, 0.25f, {-30, -30}, {30, -30}},
+        {FillMethod::Radial360, 0, false, 0.25f, {30, -30}, {-30, -30}},
+        {FillMethod::Radial360, 2, true, 0.125f, {10, 40}, {-10, 40}},
+        {FillMethod::Radial360, 0, true, 0.75f, {30, 30}, {30, -30}},
+        // Around the bottom-left corner, clockwise from the left edge: the upper-left triangle.
+        {FillMethod::Radial90, 0, true, 0.5f, {-40, 40}, {40, -40}},
+        {FillMethod::Radial180, 0, true, 0.5f, {-30, 10}, {30, 10}},
+        {FillMethod::Radial180, 2, false, 0.5f, {-30, -10}, {30, -10}},
+    };
+    for (const Case& c : cases) {
+        UiFixture f;
+        Canvas& canvas = f.canvas("c");
+        auto& img = f.widget("img", canvas.gameObject(), {400, 300}, {100, 100});
+        img.type = ImageType::Filled;
+        img.fillMethod = c.method;
+        img.fillOrigin = c.origin;
+        img.fillClockwise = c.clockwise;
+        img.setFillAmount(c.amount);
+        std::string what = std::to_string(static_cast<int>(c.method)) + "/" + std::to_string(c.origin) + "/" +
+                           (c.clockwise ? "cw" : "ccw") + "/" + std::to_string(c.amount);
+        EXPECT_NEAR(polygonArea(img.visiblePolygon()), 10000 * c.amount, 1.0f) << what;
+        EXPECT_TRUE(img.visibleAt(c.inside)) << what;
+        EXPECT_FALSE(img.visibleAt(c.outside)) << what;
+        EXPECT_TRUE(img.visibleAtScreen(Vec2{400, 300} + c.inside)) << what;
+    }
+    UiFixture f;
+    auto& img = f.widget("img", f.canvas("c").gameObject(), {400, 300}, {100, 100});
+    img.type = ImageType::Filled;
+    img.setFillAmount(0);
+    EXPECT_TRUE(img.visiblePolygon().empty());
+    EXPECT_FALSE(img.visibleAt({0, 0}));
+    img.setFillAmount(3);
+    EXPECT_FLOAT_EQ(img.fillAmount(), 1.0f);
+    EXPECT_NEAR(polygonArea(img.visiblePolygon()), 10000, 1e-2f);
+    img.setFillAmount(std::nanf(""));
+    EXPECT_FLOAT_EQ(img.fillAmount(), 0.0f);
+    img.type = ImageType::Simple;  // the fill only applies to filled images
+    EXPECT_TRUE(img.visibleAt({0, 0}));
+}
+
+TEST(UiSystem, HitTestingFollowsDrawOrderTopmostFirst) {
+    UiFixture f;
+    Canvas& front = f.canvas("front", 5);  // created first, drawn last
+    Canvas& back = f.canvas("back", 0);
+    auto& backImg = f.widget("backImg", back.gameObject(), {100, 100}, {100, 100});
+    auto& parent = f.widget("parent", front.gameObject(), {100, 100}, {100, 100});
+    auto& child = f.widget("child", parent.gameObject(), {25, 25}, {50, 50});  // lower-left quarter of parent
+    auto& later = f.widget("later", front.gameObject(), {140, 140}, {40, 40});
+    auto& hidden = f.widget("hidden", front.gameObject(), {100, 100}, {100, 100});
+    hidden.gameObject().setActive(false);
+    auto& glass = f.widget("glass", front.gameObject(), {100, 100}, {100, 100});
+    glass.raycastTarget = false;
+    f.ui.forceUpdateCanvases();
+
+    EXPECT_EQ(f.ui.hitTestAll({60, 60}), (std::vector<const Graphic*>{&child, &parent, &backImg}));
+    EXPECT_EQ(f.ui.hitTestAll({140, 140}), (std::vector<const Graphic*>{&later, &parent, &backImg}));
+    EXPECT_EQ(f.ui.hitTest({10, 10}), nullptr);
+    EXPECT_TRUE(f.ui.isPointerOverWidget({60, 60}));
+    EXPECT_FALSE(f.ui.isPointerOverWidget({300, 300}));
+
+    // The draw list puts the back canvas first and keeps hierarchy order in a canvas.
+    std::vector<std::string> order;
+    for (auto& item : f.ui.drawList()) order.push_back(item.graphic->name());
+    EXPECT_EQ(order, (std::vector<std::string>{"backImg", "parent", "child", "later", "glass"}));
+
+    // Moves made during a frame show in hit tests after a forced refresh;
+    // hiding takes effect at once.
+    later.rectTransform().setAnchoredPosition({60, 60});
+    EXPECT_EQ(f.ui.hitTest({60, 60}), &child);  // the last layout still has it elsewhere
+    f.ui.forceUpdateCanvases();
+    EXPECT_EQ(f.ui.hitTest({60, 60}), &later);
+    later.gameObject().setActive(false);
+    EXPECT_EQ(f.ui.hitTest({60, 60}), &child);
+}
+
+namespace {
+
+const char* kScene = R"({"format": "velkira-scene", "version": 1, "objects": [
+  {"id": "canvas", "name": "mainCanvas", "components": [
+     {"type": "Canvas", "fields": {"scaleMode": "ScaleWithScreenSize", "referenceResolution": [400, 300]}}],
+   "children": [
+     {"id": "horn", "name": "horn", "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                             "sizeDelta": [50, 25], "anchoredPosition": [10, 10]}},
+        {"type": "UiImage", "fields": {"color": [1, 0, 0]}},
+        {"type": "PointerEvents"}]},
+     {"id": "ok", "name": "ok", "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+                                             "sizeDelta": [60, 30], "anchoredPosition": [-10, -10]}},
+        {"type": "UiImage"},
+        {"type": "Button", "fields": {"targetGraphic": {"ref": "ok"}}}],
+      "children": [
+        {"id": "label", "name": "Text", "components": [
+           {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+           {"type": "Text", "fields": {"text": "OK", "fontSize": 20, "alignment": "MiddleCenter"}},
+           {"type": "Shadow"}]}]}]}]})";
+
+class Panel : public Component {
+    VK_COMPONENT(Panel)
+public:
+    std::vector<int64_t> clicks;
+    bool enabledFlag = true;
+    void update() override {
+        auto& o = world().require<DebugOverlay>();
+        o.setEnabled(enabledFlag);
+        if (o.button({10, 100, 100, 60}, "Asset 0from web")) clicks.push_back(world().time().frameCount);
+        o.label({10, 200, 300, 40}, "Status:");
+    }
+};
+
+}  // namespace
+
+TEST(UiSystem, ReplayedScriptTapsAButtonAndPressesAWidget) {
+    // Screen 800 × 600 at 2 pixels per unit: the horn spans (20, 20)-(120, 70),
+    // the OK button (660, 520)-(780, 580).
+    auto script = parseInputScript(R"(
+at frame 2 tap 700 550            # a completed tap on OK
+at frame 5 touch down 0 50 40     # press the horn ...
+at frame 8 touch move 0 300 300   # ... slide off it ...
+at frame 9 touch up 0             # ... and lift elsewhere
+at frame 12 touch down 1 700 550  # press OK, lift outside: no click
+at frame 13 touch up 1 10 590
+)",
+                                   "replay.txt");
+    UiFixture f(std::move(script));
+    auto roots = Loader::readScene(f.world, kScene, "ui-scene.json");
+    GameObject& canvas = f.world.adopt(std::move(roots[0]));
+
+    auto* ok = canvas.findPath("ok")->getComponent<Button>();
+    auto* horn = canvas.findPath("horn")->getComponent<PointerEvents>();
+    auto* label = canvas.findPath("ok/Text")->getComponent<Text>();
+    ASSERT_TRUE(ok && horn && label);
+    EXPECT_EQ(label->text, "OK");
+    EXPECT_TRUE(label->hasShadow());
+    EXPECT_EQ(label->alignment, TextAnchor::MiddleCenter);
+
+    std::vector<std::string> events;
+    ok->onClick += [&] { events.push_back("ok click @" + std::to_string(f.world.time().frameCount)); };
+    horn->pointerDown += [&](const PointerEvent& e) {
+        events.push_back("horn down @" + std::to_string(f.world.time().frameCount) + " finger " +
+                         std::to_string(e.pointerId));
+    };
+    horn->pointerUp += [&](const PointerEvent& e) {
+        events.push_back("horn up @" + std::to_string(f.world.time().frameCount) + " at " +
+                         std::to_string(static_cast<int>(e.position.x)));
+    };
+    f.world.runFrames(15);
+    EXPECT_EQ(events, (std::vector<std::string>{"ok click @3", "horn down @5 finger 0", "horn up @9 at 300"}));
+    EXPECT_FALSE(ok->pressedNow());
+    EXPECT_TRUE(f.world.require<InputScriptPlayer>().finished());
+}
+
+TEST(UiSystem, ButtonsClickOnlyWhenInteractableAndCanceledTouchesDoNotClick) {
+    UiFixture f;
+    Canvas& c = f.canvas("c");
+    auto& img = f.widget("b", c.gameObject(), {100, 100}, {50, 50});
+    auto& b = img.gameObject().addComponent<Button>();
+    auto& under = f.widget("under", c.gameObject(), {300, 300}, {50, 50});
+    under.gameObject().addComponent<Button>();
+    int clicks = 0;
+    b.onClick += [&] { ++clicks; };
+
+    auto tap = [&](int finger, Vec2 p, bool cancel = false) {
+        f.input.beginTouch(finger, p);
+        f.world.step();
+        if (cancel) f.input.cancelTouch(finger);
+        else f.input.endTouch(finger);
+        f.world.step();
+    };
+    tap(0, {100, 100});
+    EXPECT_EQ(clicks, 1);
+    tap(0, {100, 100}, true);
+    EXPECT_EQ(clicks, 1);
+    b.setInteractable(false);
+    tap(0, {100, 100});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(f.ui.isPointerOverWidget({100, 100}));  // still blocks what lies behind
+    b.setInteractable(true);
+    // A second finger taps while the first holds elsewhere: each pointer is its own.
+    f.input.beginTouch(0, {300, 300});
+    f.world.step();
+    tap(1, {100, 100});
+    EXPECT_EQ(clicks, 2);
+    b.press();  // from code
+    EXPECT_EQ(clicks, 3);
+}
+
+TEST(UiSystem, TogglesAndDropdownsFireOnlyForThePlayersChanges) {
+    UiFixture f;
+    Canvas& c = f.canvas("c");
+    auto& tImg = f.widget("toggle", c.gameObject(), {100, 500}, {40, 40});
+    auto& check = f.widget("check", tImg.gameObject(), {20, 20}, {30, 30});
+    auto& toggle = tImg.gameObject().addComponent<Toggle>();
+    toggle.graphic = Ref<Graphic>(&check);
+    std::vector<bool> toggled;
+    toggle.onValueChanged += [&](bool on) { toggled.push_back(on); };
+
+    auto& dImg = f.widget("dropdown", c.gameObject(), {400, 500}, {200, 40});
+    auto& caption = f.widget<Text>("caption", dImg.gameObject(), {100, 20}, {200, 40});
+    auto& dd = dImg.gameObject().addComponent<Dropdown>();
+    dd.captionText = Ref<Text>(&caption);
+    dd.addOptions({"Dadar", "Kurla", "Thane"});
+    std::vector<int> chosen;
+    dd.onValueChanged += [&](int v) { chosen.push_back(v); };
+
+    auto tap = [&](Vec2 p) {
+        f.input.beginTouch(0, p);
+        f.world.step();
+        f.input.endTouch(0);
+        f.world.step();
+    };
+
+    toggle.setIsOn(false);  // from code: no event
+    EXPECT_FALSE(check.enabled());
+    tap({100, 500});
+    EXPECT_TRUE(toggle.isOn());
+    EXPECT_TRUE(check.enabled());
+    EXPECT_EQ(toggled, (std::vector<bool>{true}));
+
+    dd.setValue(1);  // from code: no event, the caption follows
+    EXPECT_EQ(caption.text, "Kurla");
+    dd.setValue(9);
+    EXPECT_EQ(dd.value(), 2);
+    EXPECT_TRUE(chosen.empty());
+
+    tap({400, 500});  // opens the list: rows of 40 pixels below the drop-down
+    ASSERT_TRUE(dd.expanded());
+    auto rows = dd.optionScreenRects();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (Rect{300, 440, 200, 40}));
+    EXPECT_TRUE(f.ui.isPointerOverWidget({10, 10}));  // an open list takes every press
+    tap({400, 420});  // row 1, "Kurla"
+    EXPECT_FALSE(dd.expanded());
+    EXPECT_EQ(dd.value(), 1);
+    EXPECT_EQ(caption.text, "Kurla");
+    EXPECT_EQ(chosen, (std::vector<int>{1}));
+
+    tap({400, 500});
+    tap({400, 420});  // the same value again: no event
+    tap({400, 500});
+    tap({10, 10});  // outside: closes, nothing chosen, and the toggle behind is not reached
+    EXPECT_FALSE(dd.expanded());
+    EXPECT_EQ(chosen, (std::vector<int>{1}));
+    EXPECT_EQ(toggled.size(), 1u);
+}
+
+TEST(DebugOverlay, ButtonsClickWhenTheScriptTapsThem) {
+    // The overlay measures from the top-left: a button at y 100..160 lies at screen y 440..500.
+    auto script = parseInputScript("at frame 3 tap 60 470\nat frame 6 tap 60 470\nat frame 9 tap 300 300\n");
+    UiFixture f(std::move(script));
+    DebugOverlay& gui = installDebugOverlay(f.world);
+
+    auto& panel = f.world.create("panel").addComponent<Panel>();
+    f.world.runFrames(5);
+    EXPECT_EQ(panel.clicks, (std::vector<int64_t>{4}));
+    ASSERT_EQ(gui.items().size(), 2u);
+    EXPECT_EQ(gui.items()[0].kind, DebugOverlay::Item::Kind::Button);
+    EXPECT_EQ(gui.items()[1].text, "Status:");
+    EXPECT_TRUE(f.ui.isPointerOverWidget({60, 470}));
+    EXPECT_FALSE(f.ui.isPointerOverWidget({60, 300}));
+
+    panel.enabledFlag = false;  // shown disabled: the second tap does nothing
+    f.world.runFrames(5);
+    EXPECT_EQ(panel.clicks, (std::vector<int64_t>{4}));
+    EXPECT_FALSE(gui.items()[0].enabled);
+}
