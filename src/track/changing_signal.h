@@ -10,6 +10,8 @@
 
 namespace vk {
 
+class SignalController;
+
 class ChangingSignal : public Component {
     VK_COMPONENT(ChangingSignal)
 public:
@@ -26,7 +28,7 @@ protected:
 
 private:
     Co attachToSignal();
-    Ref<Component> attachedTo_;
+    Ref<SignalController> attachedTo_;
     uint64_t subscription_ = 0;
 };
 

@@ -4,6 +4,8 @@
 // "main Splines" become its tracks, in one step, so whoever sees the static
 // also sees every track. Items, platforms and the game scene wait for it.
 
+#include <string>
+
 #include "platform/object.h"
 #include "platform/registry.h"
 #include "platform/sequence.h"
@@ -29,11 +31,16 @@ public:
     // "TrackManager" or "main Splines" is missing.
     bool bindNetwork();
 
+    // Reports, once until the next binding, that items have waited for the
+    // network for `seconds`; they go on waiting.
+    static void reportUnboundWait(const Component& item, float seconds);
+
 protected:
     void start() override;
 
 private:
     Co bindAfterStart();
+    bool tryBind(std::string* missing);
 };
 
 }  // namespace vk

@@ -65,6 +65,7 @@ public:
 
 protected:
     void start() override;
+    void onDestroy() override;
 
 private:
     Co registerWithTrack();

@@ -1,0 +1,7 @@
+#include "scene/game.h"
+
+namespace vk {
+
+VK_REGISTER_COMPONENT(Game)
+
+}  // namespace vk
