@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/log.h"
+#include "platform/render.h"
 #include "platform/spline.h"
 
 namespace vk {
@@ -54,8 +55,7 @@ void TrackType::setReference(int i) {
 void meshlength::describe(Fields<meshlength>& f) { f.field("mylength", &meshlength::mylength); }
 
 void meshlength::start() {
-    // Rendered bounds come with the rendering objects; until an object has a
-    // renderer its width stays as authored.
+    if (const Renderer* r = getComponent<Renderer>()) mylength = r->bounds().size.x;
 }
 
 void TrackSet::describe(Fields<TrackSet>& f) {

@@ -1,5 +1,6 @@
 #include "support/network_fixture.h"
 
+#include "scene/game.h"
 #include "track/changing_signal.h"
 #include "track/spline_walker_distance.h"
 #include "trains/speed_limit_controller.h"
@@ -28,6 +29,18 @@ NetworkFixture::NetworkFixture(PlatformHook platformHook)
     signalA1->gameObject().addComponent<SignalController>().direction = Direction::forward;
     signalB1 = &makeItem("Signal B1", TrackItemType::Signal, *splineB, kSignalB1);
     signalB1->gameObject().addComponent<SignalController>().direction = Direction::both;
+    GameObject& input = world.create("InputController");
+    inputController = &input.addComponent<InputController>();
+    const std::pair<const char*, Color> lamps[] = {
+        {"Signal Lamp Red", Color::red()}, {"Signal Lamp Yellow", Color::yellow()}, {"Signal Lamp Green", Color::green()}};
+    for (auto& [lampName, colour] : lamps) {
+        auto& m = world.create(lampName, &input.transform()).addComponent<Material>();
+        m.color = colour;
+        lampMaterials.push_back(&m);
+        inputController->signal_mat.emplace_back(&m);
+    }
+    Game::inputController = inputController;
+
     headA1 = &makeHead("Signal Head A1", signalA1->gameObject());
     headB1 = &makeHead("Signal Head B1", signalB1->gameObject());
 
@@ -94,7 +107,9 @@ ConnectingTrack& NetworkFixture::makeSwitch(const std::string& name, Spline& end
 
 GameObject& NetworkFixture::makeHead(const std::string& name, GameObject& signal) {
     GameObject& head = world.create(name);
-    world.create("SignalRed", &head.transform());
+    // The lamp shows red as authored until its signal first broadcasts another state.
+    GameObject& lamp = world.create("SignalRed", &head.transform());
+    lamp.addComponent<MeshRenderer>().setMaterials({lampMaterials[0]});
     head.addComponent<ChangingSignal>().signalitem = &signal;
     return head;
 }

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render.h"
 #include "platform/spline.h"
 #include "platform/world.h"
 #include "shared/track_types.h"
@@ -40,6 +41,7 @@
 #include "track/track_item.h"
 #include "track/track_manager.h"
 #include "track/track_type.h"
+#include "trains/input_controller.h"
 
 namespace vk::testing {
 
@@ -103,6 +105,10 @@ public:
     TrackItem* signalB1 = nullptr;
     GameObject* headA1 = nullptr;
     GameObject* headB1 = nullptr;
+    // The signal lamp materials (red, yellow, green) on an input controller
+    // published as Game::inputController.
+    InputController* inputController = nullptr;
+    std::vector<Material*> lampMaterials;
     std::vector<TrackItem*> platforms;  // 1A, 1B, 2A, 2B
     std::vector<PlatformSpec> platformSpecs;
 

@@ -1,0 +1,7 @@
+#include "trains/input_controller.h"
+
+namespace vk {
+
+VK_REGISTER_COMPONENT(InputController)
+
+}  // namespace vk
