@@ -221,7 +221,8 @@ SequenceHandle Component::startSequence(Co co) {
 }
 
 void Component::stopSequence(const SequenceHandle& h) {
-    if (h.state() && h.state()->scheduler) h.state()->scheduler->stop(h.state());
+    // An ended sequence's scheduler may be gone with its world (a handle kept in a static).
+    if (h.running()) h.state()->scheduler->stop(h.state());
 }
 
 void Component::stopAllSequences() {

@@ -101,8 +101,9 @@ template <class T>
 class Fields {
 public:
     explicit Fields(ComponentInfo& info) : info_(info) {}
-    template <class F>
-    Fields& field(const char* name, F T::*member);
+    // `member` may be a field of a base class of T (`&TrackItem::track_position`).
+    template <class F, class B>
+    Fields& field(const char* name, F B::*member);
 
 private:
     ComponentInfo& info_;
