@@ -221,8 +221,7 @@ SequenceHandle Component::startSequence(Co co) {
 }
 
 void Component::stopSequence(const SequenceHandle& h) {
-    // An ended sequence's scheduler may be gone with its world (a handle kept in a static).
-    if (h.running()) h.state()->scheduler->stop(h.state());
+    if (h.state() && h.state()->scheduler) h.state()->scheduler->stop(h.state());
 }
 
 void Component::stopAllSequences() {

@@ -101,9 +101,8 @@ template <class T>
 class Fields {
 public:
     explicit Fields(ComponentInfo& info) : info_(info) {}
-    // `member` may be a field of a base class of T (`&TrackItem::track_position`).
-    template <class F, class B>
-    Fields& field(const char* name, F B::*member);
+    template <class F>
+    Fields& field(const char* name, F T::*member);
 
 private:
     ComponentInfo& info_;

@@ -252,9 +252,8 @@ concept Describable = requires(Fields<T>& f) { T::describe(f); };
 }  // namespace detail
 
 template <class T>
-template <class F, class B>
-Fields<T>& Fields<T>::field(const char* name, F B::*member) {
-    static_assert(std::is_base_of_v<B, T>, "the field belongs to another class");
+template <class F>
+Fields<T>& Fields<T>::field(const char* name, F T::*member) {
     FieldInfo fi;
     fi.name = name;
     fi.read = [member](Component& c, const nlohmann::json& value, LoadContext& ctx) {

@@ -23,10 +23,10 @@ std::string World::sceneName(int index) const {
 
 void World::replaceScene(std::unique_ptr<Scene> scene, std::vector<std::unique_ptr<GameObject>> roots) {
     // Everything of the old scene goes with its hooks; kept objects stay.
-    impl_->replacing = true;
-    destroyAll(impl_->scene->roots_);
+    auto& old = impl_->scene->roots_;
+    for (int round = 0; round < 8 && !old.empty(); ++round)
+        while (!old.empty()) teardown(*old.front());
     impl_->scene = std::move(scene);
-    impl_->replacing = false;
     std::vector<GameObject*> added;
     for (auto& r : roots) {
         GameObject& g = *r;
@@ -71,9 +71,7 @@ void World::loadScene(std::string_view name) {
         return;
     }
     auto scene = std::make_unique<Scene>(entry->name, index);
-    // During a frame (or from a destroy hook of a replacement under way) the
-    // swap waits, so no code runs on in objects destroyed under it.
-    if (impl_->inFrame || impl_->replacing)
+    if (impl_->inFrame)
         impl_->swaps.push_back({std::move(scene), std::move(roots), nullptr});
     else
         replaceScene(std::move(scene), std::move(roots));

@@ -62,9 +62,15 @@ World::~World() {
     impl_->swaps.clear();
     // Everything live goes with its hooks; repeat while hooks create more.
     for (int round = 0; round < 8; ++round) {
-        bool any = !impl_->scene->roots_.empty() || !kept_.empty();
-        destroyAll(impl_->scene->roots_);
-        destroyAll(kept_);
+        bool any = false;
+        while (!impl_->scene->roots_.empty()) {
+            teardown(*impl_->scene->roots_.back());
+            any = true;
+        }
+        while (!kept_.empty()) {
+            teardown(*kept_.back());
+            any = true;
+        }
         if (!any) break;
     }
     resources_.reset();
@@ -253,16 +259,11 @@ void World::reparent(GameObject& obj, GameObject* parent, bool keepWorldPose) {
 GameObject& World::create(std::string name, Transform* parent) {
     auto own = std::make_unique<GameObject>(std::move(name), *this);
     GameObject& g = *own;
-    if (parent && !parent->gameObject().live_) {
-        log::error("\"" + g.name_ + "\" not created under \"" + parent->gameObject().name_ +
-                   "\": templates are not changed by game code; created at the scene root");
-        parent = nullptr;
-    }
     if (parent) {
         GameObject& p = parent->gameObject();
         g.parent_ = &p;
         p.children_.push_back(std::move(own));
-        goLive(g, p.scene_);
+        if (p.live_) goLive(g, p.scene_);
     } else {
         impl_->scene->roots_.push_back(std::move(own));
         goLive(g, impl_->scene.get());
@@ -488,16 +489,6 @@ void World::teardown(GameObject& root) {
     // The hooks may have moved the root; take it from wherever it is now.
     auto own = take(containerOf(root), root);
     own.reset();
-}
-
-void World::destroyAll(std::vector<std::unique_ptr<GameObject>>& roots) {
-    while (!roots.empty()) {
-        GameObject* first = roots.front().get();
-        teardown(*first);
-        // A root whose teardown is already under way further up the stack
-        // stays in place; it goes now, without running its hooks twice.
-        if (!roots.empty() && roots.front().get() == first) roots.erase(roots.begin());
-    }
 }
 
 void World::teardown(Component& c) {

@@ -228,7 +228,6 @@ private:
     void runCreationHooks(GameObject& root);
     void teardown(GameObject& obj);
     void teardown(Component& c);
-    void destroyAll(std::vector<std::unique_ptr<GameObject>>& roots);
     void runDeferredDestruction();
     void runStarts();
     void setActiveScene(std::unique_ptr<Scene> scene);

@@ -27,7 +27,6 @@ struct World::Impl {
     double fixedAccumulator = 0;
     bool inFrame = false;
     bool tearingDown = false;
-    bool replacing = false;  // a scene replacement is destroying the old scene
 
     struct SceneEntry {
         std::string name;

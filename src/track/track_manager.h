@@ -72,6 +72,12 @@ public:
     void refreshAllTrains(TrackItem* except);
     Co refreshTrains(Ref<TrackItem> except);
     Co checkProximity();
+
+protected:
+    // Starts the proximity check.
+    void start() override;
+    // Debug keys: O computes station 1's data, P requests a re-pathing pass.
+    void update() override;
 };
 
 }  // namespace vk

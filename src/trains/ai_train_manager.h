@@ -14,6 +14,10 @@ public:
 
     // The train is audible and shown in full.
     bool soundActive = false;
+
+    // Switches the train's sound (and with it its full display) on or off;
+    // the track network's proximity check calls it.
+    void soundActiveFunc(bool _active) { soundActive = _active; }
 };
 
 }  // namespace vk

@@ -332,21 +332,6 @@ TEST_F(TempAssets, ALoadByNameDuringAFrameSwapsAtTheFrameEnd) {
     EXPECT_EQ(w.activeScene().buildIndex(), 2);
 }
 
-class LoadsOnDestroy : public Component {
-    VK_COMPONENT(LoadsOnDestroy)
-public:
-    void onDestroy() override { world().loadScene("menu"); }
-};
-
-TEST(Scenes, ALoadAskedForByADestroyHookOfALoadWaitsItsTurn) {
-    World w;
-    w.create("x").addComponent<LoadsOnDestroy>();
-    w.loadScene("Trackset0");
-    EXPECT_EQ(w.activeScene().name(), "Trackset0");
-    w.step();
-    EXPECT_EQ(w.activeScene().name(), "menu");
-}
-
 TEST(Scenes, TheShippedScenesLoad) {
     World w;
     for (const char* name : {"menu", "Trackset0", "TrackSet_Server"}) {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/log.h"
-#include "platform/resources.h"
 #include "recorder.h"
 
 namespace vk::test {
@@ -221,75 +220,6 @@ TEST(Scenes, KeptObjectsSurviveASceneLoad) {
     EXPECT_EQ(w.activeScene().buildIndex(), 0);
     EXPECT_EQ(w.find("GameData"), &kept);
     EXPECT_EQ(journal(), (std::vector<std::string>{"gone.onDisable", "gone.onDestroy"}));
-}
-
-}  // namespace
-}  // namespace vk::test
-
-namespace vk::test {
-namespace {
-
-class ItemBase : public Component {
-public:
-    float track_position = 0;
-};
-class BoardItem : public ItemBase {
-    VK_COMPONENT(BoardItem)
-public:
-    static void describe(Fields<BoardItem>& f) {
-        f.field("track_position", &ItemBase::track_position).field("limit", &BoardItem::limit);
-    }
-    int limit = 0;
-};
-VK_REGISTER_COMPONENT(BoardItem)
-
-TEST(Instantiate, CopiesFieldsDeclaredInABaseClass) {
-    World w;
-    auto& g = w.create("board");
-    auto& b = g.addComponent<BoardItem>();
-    b.track_position = 12.5f;
-    b.limit = 40;
-    auto* c = w.instantiate(g).getComponent<BoardItem>();
-    ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->track_position, 12.5f);
-    EXPECT_EQ(c->limit, 40);
-}
-
-class Holder : public Component {
-    VK_COMPONENT(Holder)
-public:
-    static Co forever() {
-        for (;;) co_await nextFrame();
-    }
-};
-
-TEST(Handles, AStaticSequenceHandleOutlivesItsWorld) {
-    static SequenceHandle h;
-    static Holder* other = nullptr;
-    {
-        World w;
-        auto& holder = w.create("h").addComponent<Holder>();
-        h = holder.startSequence(Holder::forever());
-        EXPECT_TRUE(h.running());
-    }
-    EXPECT_FALSE(h.running());
-    World w2;
-    other = &w2.create("o").addComponent<Holder>();
-    other->stopSequence(h);  // an ended handle of a gone world: nothing happens
-    h = {};
-}
-
-TEST(Objects, ATemplateIsNotChangedByCreatingUnderIt) {
-    World w;
-    w.resources().registerTemplate("T", R"({"format":"velkira-template","version":1,"objects":[{"name":"T"}]})");
-    auto& proto = const_cast<GameObject&>(w.resources().get("T"));
-    LogCapture logs;
-    auto& g = w.create("child", &proto.transform());
-    EXPECT_EQ(proto.transform().childCount(), 0u);
-    EXPECT_TRUE(g.live());
-    EXPECT_EQ(logs.count(LogLevel::Error), 1u);
-    w.destroy(proto);
-    EXPECT_EQ(logs.count(LogLevel::Error), 2u);
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// The inset view of the train the player waits for. Only its open flag is
+// here so far, which the track network's proximity check reads; the view
+// itself comes with the cameras.
+
+#include "platform/object.h"
+#include "platform/registry.h"
+
+namespace vk {
+
+class RenderCamScript : public Component {
+    VK_COMPONENT(RenderCamScript)
+public:
+    static void describe(Fields<RenderCamScript>&) {}
+
+    // True while the inset view is shown.
+    bool isRenderCamActive = false;
+};
+
+}  // namespace vk
