@@ -600,9 +600,11 @@ void UiSystem::forceUpdateCanvases() {
 
 void UiSystem::appendTree(const GameObject& obj, const Canvas& canvas) {
     if (!obj.activeInHierarchy()) return;
-    for (auto& comp : obj.components()) {
-        auto* g = dynamic_cast<Graphic*>(comp.get());
-        if (!g || g->pendingDestroy() || !g->enabled()) continue;
+    // Collected first: a graphic without a RectTransform gets one added here.
+    std::vector<Graphic*> graphics;
+    for (auto& comp : obj.components())
+        if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && !g->pendingDestroy() && g->enabled()) graphics.push_back(g);
+    for (Graphic* g : graphics) {
         RectTransform& rt = g->rectTransform();
         UiDrawItem item;
         item.graphic = Ref<Graphic>(g);

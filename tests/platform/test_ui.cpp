@@ -426,3 +426,17 @@ TEST(UiSystem, WidgetsBlockThePhysicsRayCastFromTheScreen) {
     f.world.step();
     EXPECT_FALSE(physics.screenPointBlocked({100, 100}));
 }
+
+TEST(UiSystem, AWidgetWithoutALayoutGetsADefaultOne) {
+    UiFixture f;
+    Canvas& c = f.canvas("c");
+    auto& g = f.world.create("bare", &c.transform());
+    auto& img = g.addComponent<UiImage>();
+    auto& text = g.addComponent<Text>();
+    f.ui.forceUpdateCanvases();
+    ASSERT_NE(g.getComponent<RectTransform>(), nullptr);
+    EXPECT_EQ(g.getComponents<RectTransform>().size(), 1u);
+    EXPECT_EQ(f.ui.drawList().size(), 2u);
+    EXPECT_EQ(img.rectTransform().screenRect(), (Rect{350, 250, 100, 100}));  // 100 × 100 at the centre
+    EXPECT_EQ(f.ui.hitTest({400, 300}), &text);
+}
