@@ -10,12 +10,8 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/audio.h"
 #include "platform/device.h"
-#include "platform/input_script.h"
-#include "platform/overlay.h"
 #include "platform/prefs.h"
-#include "platform/ui.h"
 #include "platform/world.h"
 
 namespace vk {
@@ -87,12 +83,6 @@ const std::vector<OptionSpec>& specs() {
          [](AppOptions& o, const std::string& v) {
              if (v.empty()) return std::string("expects a folder");
              o.assetsDir = v;
-             return std::string();
-         }},
-        {"input", "FILE", "replay touches, mouse and keys from an input script (format in platform/input_script.h)",
-         [](AppOptions& o, const std::string& v) {
-             if (v.empty()) return std::string("expects a file");
-             o.inputScript = v;
              return std::string();
          }},
         {"log-level", "LEVEL", "info, warning, error, exception or off (default warning)",
@@ -178,16 +168,6 @@ int runApp(const AppOptions& options) {
         return 0;
     }
     log::setLevel(options.logLevel);
-    // A bad script is refused before anything runs, so a replay never starts half-read.
-    std::optional<InputScript> script;
-    if (!options.inputScript.empty()) {
-        try {
-            script = loadInputScript(options.inputScript);
-        } catch (const InputScriptError& e) {
-            std::cerr << "velkira: " << e.what() << "\n";
-            return 1;
-        }
-    }
     if (!options.headless)
         std::cerr << "velkira: this build has no desktop window yet; running headless\n";
 
@@ -202,10 +182,6 @@ int runApp(const AppOptions& options) {
     auto device = std::make_shared<HeadlessDevice>(dev);
     world.setService<Device>(device);
     world.setService<Preferences>(openPreferences(world.dataDir()));
-    installAudio(world);
-    installInput(world, {}, std::move(script));
-    installUi(world);
-    installDebugOverlay(world);
 
     world.loadScene(world.sceneName(0));
     if (world.activeScene().buildIndex() != 0) {

@@ -350,8 +350,7 @@ public:
     void onPointerClick(const PointerEvent& e) override;
 
 protected:
-    // Authored values are brought into the options' range.
-    void awake() override { setValue(value_); }
+    void awake() override { refreshShownValue(); }
 
 private:
     friend class UiSystem;

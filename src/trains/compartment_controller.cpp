@@ -1,9 +1,235 @@
 #include "trains/compartment_controller.h"
 
+#include <cmath>
+
+#include "platform/log.h"
+#include "platform/spline.h"
+#include "track/connecting_track.h"
+#include "track/game_controller.h"
+#include "track/spline_walker_distance.h"
+#include "track/track_manager.h"
+#include "track/track_type.h"
+#include "track/train_path_finder.h"
+#include "trains/train_controller.h"
+
 namespace vk {
 
+namespace {
+
+float hundredths(float v) { return std::floor(v * 100.0f) / 100.0f; }
+
+bool ahead(float position, float reference, Direction d) {
+    return d == Direction::forward ? position > reference : position < reference;
+}
+
+void logCaught(std::string_view where) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        log::exception(e, where);
+    } catch (...) {
+        log::exception("unknown exception", where);
+    }
+}
+
+}  // namespace
+
 void CompartmentController::describe(Fields<CompartmentController>& f) {
-    f.field("direction", &CompartmentController::direction).field("coachmodeltype", &CompartmentController::coachmodeltype);
+    f.field("direction", &CompartmentController::direction)
+        .field("coachmodeltype", &CompartmentController::coachmodeltype);
+}
+
+void CompartmentController::start() { bind(); }
+
+void CompartmentController::bind() {
+    mysplinewalkerdistance = getComponent<SplineWalkerDistance>();
+    if (auto* w = mysplinewalkerdistance.get()) current_track = w->Spline;
+}
+
+TrackItem* CompartmentController::ownItem() const { return getComponent<TrackItem>(); }
+
+CompartmentController* CompartmentController::next() const {
+    TrackItem* n = connected_items[1].get();
+    return n ? n->getComponent<CompartmentController>() : nullptr;
+}
+
+void CompartmentController::init(TrainController* train) {
+    // Iterative: a long train must not recurse once per car.
+    for (CompartmentController* c = this; c; c = c->next()) c->trainController = train;
+}
+
+void CompartmentController::Drive(float speed) {
+    if (!enabled()) return;
+    // The train mover starts before the points may have bound their walker.
+    if (!mysplinewalkerdistance) bind();
+    SplineWalkerDistance& walker = *mysplinewalkerdistance;
+    const float s = std::fabs(speed);
+    if (!is_connecting_spline) {
+        current_speed = direction == Direction::forward ? s : -s;
+    } else {
+        const float length = current_track->length();
+        const bool towardEnd1 = connecting_spline_direction == Direction::forward;
+        current_speed = towardEnd1 ? s : -s;
+        const bool leaving = towardEnd1 ? hundredths(current_position) >= hundredths(length) - TrainController::kLeaveMargin
+                                        : hundredths(current_position) <= TrainController::kLeaveMargin;
+        if (leaving) {
+            track_change_offset = towardEnd1 ? current_position - length : -current_position;
+            try {
+                changedTrack(towardEnd1 ? 1 : 0);
+            } catch (...) {
+                logCaught("CompartmentController.Drive");
+                return;
+            }
+            // Back on a main track the point moves in its own sense along it
+            // in this very frame, whatever the connecting spline's sense was.
+            current_speed = direction == Direction::forward ? s : -s;
+        }
+    }
+    walker.Speed = current_speed;
+}
+
+void CompartmentController::MyUpdate(bool isActive, float diff) {
+    if (!enabled()) return;
+    try {
+        SplineWalkerDistance& walker = *mysplinewalkerdistance;
+        current_position = walker.Distance();
+        TrackItem* remembered = isTrackItemExists ? nextTrackItem.get() : nullptr;
+        if (remembered && remembered->connected_track == current_track) reactToTrackChanger();
+        detectNextTrackItems();
+        if (isActive) {
+            walker.doUpdate();
+        } else {
+            const Direction sense = is_connecting_spline ? connecting_spline_direction : direction;
+            current_position += sense == Direction::forward ? std::fabs(diff) : -std::fabs(diff);
+            walker.setDistance(current_position);
+        }
+    } catch (...) {
+        logCaught("CompartmentController.MyUpdate");
+    }
+}
+
+void CompartmentController::reactToTrackChanger() {
+    TrackItem& t = *nextTrackItem;
+    if (!ahead(current_position, t.track_position, direction)) return;
+    TrackManager& manager = *GameController::trackManager;
+    TrackItem& own = deref(ownItem());
+    own.track_position = current_position;
+    manager.removeTrackItem(own);
+    manager.AddTrackItem(own);
+    if (t.trackItemType == TrackItemType::trackchange) {
+        changeTrack(t);
+        TrainController& train = *trainController;
+        if (!train.isReverse && isLast()) train.pathFinder->track_item_crossed(&t, train.ownItem());
+    }
+    isTrackItemExists = false;
+}
+
+void CompartmentController::detectNextTrackItems() {
+    TrackManager& manager = *GameController::trackManager;
+    const Spline* track = current_track.get();
+    if (!track) return;
+    for (const Ref<TrackType>& tr : manager.tracks) {
+        TrackType* type = tr.get();
+        if (!type || type->track.get() != track) continue;
+        for (const Ref<TrackItem>& r : type->track_items) {
+            TrackItem* item = r.get();
+            if (!item || item->isVehicle()) continue;
+            if (!ahead(item->track_position, current_position, direction)) continue;
+            TrackItem* held = isTrackItemExists ? nextTrackItem.get() : nullptr;
+            if (!held) {
+                nextTrackItem = item;
+                isTrackItemExists = true;
+            } else if (direction == Direction::forward ? item->track_position < held->track_position
+                                                       : item->track_position > held->track_position) {
+                nextTrackItem = item;
+            }
+        }
+    }
+}
+
+void CompartmentController::changeTrack(TrackItem& ti) {
+    const int e = ti.name() == "CP000" ? 0 : 1;
+    ConnectingTrack& sw = deref(ti.parentSwitch());
+    connectingTrack = &sw;
+    if (sw.canEnter(e, direction)) {
+        SplineWalkerDistance& walker = *mysplinewalkerdistance;
+        Spline& spline = *sw.spline;
+        is_connecting_spline = true;
+        current_track = &spline;
+        walker.Spline = &spline;
+        GameController::trackManager->removeTrackItem(deref(ownItem()));
+        float overshoot = std::fabs(current_position - ti.track_position);
+        if (overshoot < TrainController::kMinEntry) overshoot = TrainController::kMinEntry;
+        if (e == 0) {
+            connecting_spline_direction = Direction::forward;
+            walker.setDistance(overshoot);
+        } else {
+            connecting_spline_direction = Direction::backward;
+            walker.setDistance(spline.length() - overshoot);
+        }
+        current_position = walker.Distance();
+    }
+    isTrackItemExists = false;
+}
+
+void CompartmentController::changedTrack(int d) {
+    d = d == 1 ? 1 : 0;
+    ConnectingTrack& sw = *connectingTrack;
+    TrackItem& exit = *sw.connectedTrackItems[static_cast<size_t>(d)];
+    SplineWalkerDistance& walker = *mysplinewalkerdistance;
+    current_track = exit.connected_track;
+    walker.Spline = exit.connected_track;
+    if (sw.isSwappedDirection) {
+        direction = opposite(direction);
+        current_speed = -current_speed;
+    }
+    // A car point places itself with its direction after a swap.
+    walker.setDistance(direction == Direction::forward ? exit.track_position + track_change_offset
+                                                       : exit.track_position - track_change_offset);
+    current_position = walker.Distance();
+    TrackItem& own = deref(ownItem());
+    own.connected_track = current_track;
+    own.track_position = current_position;
+    GameController::trackManager->AddTrackItem(own);
+    is_connecting_spline = false;
+    if (isLast()) {
+        TrainController& train = *trainController;
+        train.pathFinder->track_item_crossed(&exit, train.ownItem());
+    }
+    nextTrackItem.reset();
+    isTrackItemExists = false;
+    connectingTrack.reset();
+}
+
+void CompartmentController::swapDirection() {
+    for (CompartmentController* c = this; c; c = c->next()) {
+        c->direction = opposite(c->direction);
+        c->nextTrackItem.reset();
+        c->isTrackItemExists = false;
+    }
+}
+
+void CompartmentController::flushValues() {
+    for (CompartmentController* c = this; c; c = c->next()) {
+        c->nextTrackItem.reset();
+        c->isTrackItemExists = false;
+    }
+}
+
+bool CompartmentController::checkIfConnectingSpline() const {
+    for (const CompartmentController* c = this; c; c = c->next())
+        if (c->is_connecting_spline) return true;
+    return false;
+}
+
+void CompartmentController::fastInterpolation(bool on) {
+    for (CompartmentController* c = this; c; c = c->next())
+        if (auto* w = c->mysplinewalkerdistance.get()) w->FastInterpolation = on;
+}
+
+void CompartmentController::changeDirection(bool isDynamic) {
+    direction = opposite(direction);
+    if (isDynamic) current_speed = -current_speed;
 }
 
 VK_REGISTER_COMPONENT(CompartmentController)

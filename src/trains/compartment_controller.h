@@ -1,6 +1,10 @@
 #pragma once
 // A bogie point of a train behind its front point (the engine's rear point and
-// one per coach), chained through connected_items[1].
+// one per coach), chained through connected_items[1]. It has no timing of its
+// own: the train mover calls Drive and MyUpdate for each point in chain order
+// every frame. A point follows the train at the train's speed in its own
+// sense, follows the switches the front point took and, as the last point,
+// releases the switches the train has cleared.
 
 #include <array>
 
@@ -36,6 +40,36 @@ public:
     float current_position = 0;
     CoachModel coachmodeltype = CoachModel::Enginemodel;
     float track_change_offset = 0;
+
+    // Gives this point and every following one its train.
+    void init(TrainController* train);
+    // Sets the point's speed from the train's and leaves a connecting spline
+    // at its end. Runs before MyUpdate.
+    void Drive(float speed);
+    // One frame: crossing reaction, next-item scan, then a walker step
+    // (isActive) or a move by |diff| along the point's own sense.
+    void MyUpdate(bool isActive, float diff);
+    void swapDirection();
+    void flushValues();
+    bool checkIfConnectingSpline() const;
+    void fastInterpolation(bool on);
+    void changeDirection(bool isDynamic);
+
+    void reactToTrackChanger();
+    void detectNextTrackItems();
+    void changeTrack(TrackItem& ti);
+    void changedTrack(int d);
+
+    bool isLast() const { return !connected_items[1]; }
+    // The next car point's mover, or nullptr.
+    CompartmentController* next() const;
+    TrackItem* ownItem() const;
+
+protected:
+    void start() override;
+
+private:
+    void bind();
 };
 
 }  // namespace vk

@@ -2,6 +2,12 @@
 // The mover of one train, on its front bogie point. The track network, the
 // path finders, the drivers, the cameras and the sound read these fields
 // directly; the field names are the contract.
+//
+// The owner (the player's supervisor or the AI driver) writes the signed
+// spline speed into `current_speed` once a frame and then calls MyUpdate,
+// which reacts to the items the front point passed in the previous frame's
+// step, scans the items ahead, steps the front point and then every car point
+// of the chain (CompartmentController).
 
 #include <array>
 
@@ -17,6 +23,8 @@ class Spline;
 class SplineWalkerDistance;
 class ConnectingTrack;
 class TrainPathFinder;
+class CompartmentController;
+class TrackManager;
 
 using TrainControllerDelegate = std::function<void(TrackItem*)>;
 
@@ -58,6 +66,46 @@ public:
     Event<TrackItem*> trainSignalCrossed;
     int32_t changetrackcount = 0;
     float track_change_offset = 0;
+
+    // Within this distance of the end it is heading for, a point leaves a
+    // connecting spline (positions are compared truncated to hundredths).
+    static constexpr float kLeaveMargin = 0.1f;
+    // Smallest overshoot with which a point is placed on a connecting spline.
+    static constexpr float kMinEntry = 0.01f;
+
+    // One frame of movement. `active`: the train is shown in full (the player's
+    // train, an AI train whose sound is on); otherwise its car points move by
+    // distance only. A disabled mover does not move.
+    void MyUpdate(bool active);
+    // The front point or any car point is on a connecting spline.
+    bool checkIfConnectingSpline() const;
+    // Forget every next item, of the front point and of every car point.
+    void FlushNextTrackItems();
+    // Reverse the train's direction of travel (the driver's reverse).
+    void reverseTrain();
+    void changeDirection(bool isDynamic);
+    void initCompartments();
+    void fastInterpolation(bool on);
+
+    // The front point's own track item.
+    TrackItem* ownItem() const;
+    // The first car point of the chain (the engine's rear point), or nullptr.
+    CompartmentController* firstCompartment() const;
+
+    // Steps of a frame, public for tests and the owners' diagnostics.
+    void Drive();
+    void reactToTrackItems();
+    void detectNextTrackItems();
+    void changeTrack(TrackItem& ti);
+    void changedTrack(int d);
+    void moveConnectedItems(TrackItem* first, bool active, float diff_);
+
+protected:
+    void start() override;
+
+private:
+    Co registerWhenBound();
+    void addTo(TrackManager& manager);
 };
 
 }  // namespace vk

@@ -1,0 +1,39 @@
+#pragma once
+// The camera rig of a run. So far only what the trains and the cab buttons
+// rely on: Init finds the player's train container and its engine's lights,
+// and counts the enabled views; the numbered views, the station camera and
+// the look-around come with the cameras.
+
+#include <array>
+
+#include "platform/object.h"
+#include "platform/registry.h"
+
+namespace vk {
+
+class CameraControls : public Component {
+    VK_COMPONENT(CameraControls)
+public:
+    static void describe(Fields<CameraControls>&) {}
+
+    static constexpr int kViews = 14;
+
+    // The player's train container "trainPlayer" (the parent of "player");
+    // none before Init.
+    Ref<GameObject> train_player;
+    inline static Ref<GameObject> cabinLight;
+    inline static Ref<GameObject> headLight;
+    inline static Ref<GameObject> ultralightBeam;
+    inline static int cameraEnabledCount = 0;
+    std::array<bool, kViews> isCameraEnabled{};
+    int CamCount = 0;
+
+    // Binds the player's train: the container, the engine model's (its first
+    // child's) "cabinlight", "headlight" and "UltralightBeam", with the cab
+    // and head lights switched off; counts the views enabled by the
+    // preferences "camera0".."camera13" (enabled when absent). Returns false,
+    // logged as an error, when there is no player's train yet.
+    bool Init();
+};
+
+}  // namespace vk
