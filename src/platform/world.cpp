@@ -322,6 +322,22 @@ std::vector<GameObject*> World::findAll(std::string_view name) const {
     return out;
 }
 
+GameObject* World::findWithTag(std::string_view tag) const {
+    GameObject* found = nullptr;
+    forEachActive([&](GameObject& g) {
+        if (!found && g.tag_ == tag) found = &g;
+    });
+    return found;
+}
+
+std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    forEachActive([&](GameObject& g) {
+        if (g.tag_ == tag) out.push_back(&g);
+    });
+    return out;
+}
+
 // ---- Instantiation
 
 namespace {

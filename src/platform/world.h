@@ -110,6 +110,9 @@ public:
     // First active object of that name in the loaded scenes and kept objects.
     GameObject* find(std::string_view name) const;
     std::vector<GameObject*> findAll(std::string_view name) const;
+    // Active objects with that tag, in the same order as find.
+    GameObject* findWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
     // First active, enabled component of that type (in hierarchy order).
     template <class T>
     T* findComponent() const {

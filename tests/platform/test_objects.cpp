@@ -71,6 +71,9 @@ TEST(Finding, ByNameAmongActiveObjectsAndByPathAmongAll) {
     others.setActive(true);
     EXPECT_EQ(w.find("TrackSet0/Others/station points"), &points);
     EXPECT_EQ(w.findAll("Others").size(), 1u);
+    points.setTag("Station");
+    EXPECT_EQ(w.findWithTag("Station"), &points);
+    EXPECT_EQ(w.findAllWithTag("Untagged").size(), 2u);
     w.destroy(root);
     EXPECT_EQ(w.find("TrackSet0"), nullptr);  // marked objects are not found
 }
