@@ -82,6 +82,11 @@ public:
     TrackItem& addTrainPoint(const std::string& name, Spline& track, float distance,
                              Direction direction = Direction::forward);
 
+    // A further fixed item (aligned on `on` at `distance`), registered like the others.
+    TrackItem& addItem(const std::string& name, TrackItemType kind, Spline& on, float distance) {
+        return makeItem(name, kind, on, distance);
+    }
+
     // Every registered item of a track, in list order, by name.
     std::vector<std::string> namesOn(const TrackType& track) const;
 
