@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/device.h"
+#include "platform/render.h"
 #include "platform/world.h"
 
 namespace vk {
@@ -35,7 +36,27 @@ Mat4 Mat4::trs(const Vec3& t, const Quat& q, const Vec3& s) {
     return m;
 }
 
+void Camera::onEnable() {
+    if (auto* rs = world().service<RenderSystem>()) rs->track(this);
+}
+
+void Camera::onDisable() {
+    if (auto* rs = world().service<RenderSystem>()) rs->untrack(this);
+}
+
 Camera* Camera::main(const World& world) {
+    // With a render service the enabled cameras are known; a scene walk is
+    // only needed to order several tagged ones.
+    if (auto* rs = world.service<RenderSystem>()) {
+        Camera* found = nullptr;
+        int count = 0;
+        for (Camera* c : rs->cameras())
+            if (c->gameObject().compareTag("MainCamera")) {
+                found = c;
+                ++count;
+            }
+        if (count <= 1) return found;
+    }
     for (Camera* c : world.findComponents<Camera>())
         if (c->gameObject().compareTag("MainCamera")) return c;
     return nullptr;

@@ -128,6 +128,10 @@ public:
     Ray screenPointToRay(Vec2 screen) const;
     Ray viewportPointToRay(Vec2 viewport) const;
 
+protected:
+    void onEnable() override;
+    void onDisable() override;
+
 private:
     float tanHalfFov() const;
     float aspect_ = 0;  // 0: from the viewport

@@ -335,7 +335,12 @@ void LODGroup::apply(const Camera* camera) {
         for (Renderer* r : renderers(static_cast<size_t>(activeLevel_))) r->lodHidden_ = false;
 }
 
+void LODGroup::onEnable() {
+    if (auto* rs = world().service<RenderSystem>()) rs->track(this);
+}
+
 void LODGroup::onDisable() {
+    if (auto* rs = world().service<RenderSystem>()) rs->untrack(this);
     for (size_t i = 0; i < levels.size(); ++i)
         for (Renderer* r : renderers(i)) r->lodHidden_ = false;
 }
@@ -366,6 +371,14 @@ void ParticleEmitter::spawnOne() {
     p.size = rnd.range(minSize, maxSize);
     p.energy = p.startEnergy = rnd.range(minEnergy, maxEnergy);
     if (p.energy > 0) particles_.push_back(p);
+}
+
+void ParticleEmitter::onEnable() {
+    if (auto* rs = world().service<RenderSystem>()) rs->track(this);
+}
+
+void ParticleEmitter::onDisable() {
+    if (auto* rs = world().service<RenderSystem>()) rs->untrack(this);
 }
 
 void ParticleEmitter::emitNow(int count) {
@@ -402,6 +415,14 @@ void Animator::setInteger(std::string_view name, int value) {
         it->second = value;
 }
 
+void Animator::onEnable() {
+    if (auto* rs = world().service<RenderSystem>()) rs->track(this);
+}
+
+void Animator::onDisable() {
+    if (auto* rs = world().service<RenderSystem>()) rs->untrack(this);
+}
+
 bool Animator::hasParameter(std::string_view name) const { return ints_.find(name) != ints_.end(); }
 
 // ---------------------------------------------------------------- Backends
@@ -419,7 +440,39 @@ void HeadlessRenderBackend::readPixels(int, int, int width, int height, Image& o
 
 RenderSystem::RenderSystem(World& world, std::shared_ptr<RenderBackend> backend)
     : world_(world), backend_(backend ? std::move(backend) : std::make_shared<HeadlessRenderBackend>()) {
+    // What was enabled before the service existed.
+    world_.forEachActive([this](GameObject& g) {
+        for (auto& c : g.components())
+            if (!c->pendingDestroy() && c->enabled() &&
+                (dynamic_cast<LODGroup*>(c.get()) || dynamic_cast<ParticleEmitter*>(c.get()) ||
+                 dynamic_cast<Animator*>(c.get()) || dynamic_cast<Camera*>(c.get())))
+                track(c.get());
+    });
     subscription_ = world_.beforeRender().subscribe([this] { renderFrame(); }, this);
+}
+
+void RenderSystem::track(Component* c) {
+    if (auto* cam = dynamic_cast<Camera*>(c)) {
+        for (auto& r : cameras_)
+            if (r.get() == cam) return;
+        cameras_.emplace_back(cam);
+        return;
+    }
+    for (auto& r : tracked_)
+        if (r.get() == c) return;
+    tracked_.emplace_back(c);
+}
+
+void RenderSystem::untrack(Component* c) {
+    std::erase_if(tracked_, [c](const Ref<Component>& r) { return !r || r.get() == c; });
+    std::erase_if(cameras_, [c](const Ref<Camera>& r) { return !r || r.get() == c; });
+}
+
+std::vector<Camera*> RenderSystem::cameras() const {
+    std::vector<Camera*> out;
+    for (auto& r : cameras_)
+        if (Camera* c = r.get(); c && !c->pendingDestroy() && c->isActiveAndEnabled()) out.push_back(c);
+    return out;
 }
 
 RenderSystem::~RenderSystem() { world_.beforeRender().unsubscribe(subscription_); }
@@ -433,20 +486,16 @@ RenderSystem& RenderSystem::install(World& world, std::shared_ptr<RenderBackend>
 void RenderSystem::renderFrame() {
     float dt = world_.time().deltaTime;
     Camera* cam = Camera::main(world_);
-    std::vector<LODGroup*> groups;
-    std::vector<ParticleEmitter*> emitters;
-    std::vector<Animator*> animators;
-    world_.forEachActive([&](GameObject& g) {
-        for (auto& c : g.components()) {
-            if (c->pendingDestroy() || !c->enabled()) continue;
-            if (auto* l = dynamic_cast<LODGroup*>(c.get())) groups.push_back(l);
-            else if (auto* e = dynamic_cast<ParticleEmitter*>(c.get())) emitters.push_back(e);
-            else if (auto* a = dynamic_cast<Animator*>(c.get())) animators.push_back(a);
-        }
-    });
-    for (auto* l : groups) l->apply(cam);
-    for (auto* e : emitters) e->simulate(dt);
-    for (auto* a : animators) a->advance(dt);
+    std::erase_if(tracked_, [](const Ref<Component>& r) { return !r; });
+    // A copy: render work may enable or disable components.
+    std::vector<Ref<Component>> work = tracked_;
+    for (auto& r : work) {
+        Component* c = r.get();
+        if (!c || c->pendingDestroy() || !c->isActiveAndEnabled()) continue;
+        if (auto* l = dynamic_cast<LODGroup*>(c)) l->apply(cam);
+        else if (auto* e = dynamic_cast<ParticleEmitter*>(c)) e->simulate(dt);
+        else if (auto* a = dynamic_cast<Animator*>(c)) a->advance(dt);
+    }
     try {
         backend_->drawFrame(world_);
     } catch (const std::exception& e) {

@@ -286,6 +286,7 @@ public:
     void apply(const Camera* camera);
 
 protected:
+    void onEnable() override;
     void onDisable() override;
 
 private:
@@ -350,6 +351,10 @@ public:
     // Advances by `dt` seconds: ages and moves the particles, then spawns.
     void simulate(float dt);
 
+protected:
+    void onEnable() override;
+    void onDisable() override;
+
 private:
     void spawnOne();
     Random& random();
@@ -388,6 +393,10 @@ public:
     void advance(float dt) {
         if (playing_ && isActiveAndEnabled()) time_ += static_cast<double>(dt) * speed;
     }
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
 
 private:
     std::map<std::string, int, std::less<>> ints_;
@@ -481,8 +490,19 @@ public:
     std::shared_ptr<Image> captureScreen();
     std::shared_ptr<Image> captureScreen(int x, int y, int width, int height);
 
+    // The enabled cameras on active objects, in the order they were enabled
+    // (Camera::main and Camera::allCameras use it instead of a scene walk).
+    std::vector<Camera*> cameras() const;
+
+    // Components with per-frame render work (LOD groups, particle emitters,
+    // animators) and cameras announce themselves while enabled.
+    void track(Component* c);
+    void untrack(Component* c);
+
 private:
     World& world_;
+    std::vector<Ref<Component>> tracked_;
+    std::vector<Ref<Camera>> cameras_;
     std::shared_ptr<RenderBackend> backend_;
     int64_t frames_ = 0;
     uint64_t subscription_ = 0;

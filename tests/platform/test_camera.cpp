@@ -4,6 +4,7 @@
 
 #include "platform/camera.h"
 #include "platform/device.h"
+#include "platform/render.h"
 #include "platform/world.h"
 
 namespace vk {
@@ -29,25 +30,42 @@ struct CameraFixture : ::testing::Test {
     }
 };
 
-TEST_F(CameraFixture, MainCameraIsTheFirstEnabledOneTagged) {
-    EXPECT_EQ(Camera::main(world), nullptr);
-    Camera& hud = camera("Camera_HUD");
-    Camera& a = camera("Main Camera(Clone)", "MainCamera");
-    Camera& b = camera("QRCamera", "MainCamera");
-    EXPECT_EQ(Camera::main(world), &a);
-    a.setEnabled(false);
-    EXPECT_EQ(Camera::main(world), &b);
-    b.gameObject().setActive(false);
-    EXPECT_EQ(Camera::main(world), nullptr);
-    a.setEnabled(true);
-    EXPECT_EQ(Camera::main(world), &a);
+TEST(MainCamera, IsTheFirstEnabledOneTagged) {
+    // Without a render service, with one installed first, and with one
+    // installed after the cameras exist.
+    for (int mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE(mode);
+        World world;
+        if (mode == 1) RenderSystem::install(world);
+        auto camera = [&](const char* name, const char* tag) -> Camera& {
+            auto& g = world.create(name);
+            g.setTag(tag);
+            return g.addComponent<Camera>();
+        };
+        EXPECT_EQ(Camera::main(world), nullptr);
+        Camera& hud = camera("Camera_HUD", "Untagged");
+        Camera& a = camera("Main Camera(Clone)", "MainCamera");
+        Camera& b = camera("QRCamera", "MainCamera");
+        if (mode == 2) RenderSystem::install(world);
+        EXPECT_EQ(Camera::main(world), &a);
+        a.setEnabled(false);
+        EXPECT_EQ(Camera::main(world), &b);
+        b.gameObject().setActive(false);
+        EXPECT_EQ(Camera::main(world), nullptr);
+        a.setEnabled(true);
+        EXPECT_EQ(Camera::main(world), &a);
+        b.gameObject().setActive(true);
+        EXPECT_EQ(Camera::main(world), &a) << "hierarchy order, not enable order";
+        world.destroyImmediate(a.gameObject());
+        EXPECT_EQ(Camera::main(world), &b);
 
-    hud.depth = 5;
-    a.depth = -1;
-    auto all = Camera::allCameras(world);
-    ASSERT_EQ(all.size(), 2u);
-    EXPECT_EQ(all[0], &a);
-    EXPECT_EQ(all[1], &hud);
+        hud.depth = 5;
+        b.depth = -1;
+        auto all = Camera::allCameras(world);
+        ASSERT_EQ(all.size(), 2u);
+        EXPECT_EQ(all[0], &b);
+        EXPECT_EQ(all[1], &hud);
+    }
 }
 
 TEST_F(CameraFixture, ViewportRectanglesInPixelsAndTheirAspect) {

@@ -300,12 +300,15 @@ TEST_F(RenderFixture, AnimatorKeepsIntegerParametersAndPlaysAtItsSpeed) {
 // ---- The render step and screen capture
 
 TEST_F(RenderFixture, RenderStepRunsOncePerFrame) {
+    // Work enabled before the service is replaced is picked up by the new one.
+    auto& anim = world.create("person").addComponent<Animator>();
     auto backend = std::make_shared<HeadlessRenderBackend>();
     RenderSystem& rs = RenderSystem::install(world, backend);
     world.runFrames(5);
     EXPECT_EQ(rs.framesRendered(), 5);
     EXPECT_EQ(backend->framesDrawn(), 5);
     EXPECT_EQ(world.service<RenderSystem>(), &rs);
+    EXPECT_NEAR(anim.playbackTime(), 5.0 / 60.0, 1e-4);
 }
 
 TEST_F(RenderFixture, ScreenCaptureHasTheScreensSizeAndBecomesASprite) {
