@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "platform/device.h"
+#include "platform/physics.h"
 #include "platform/prefs.h"
+#include "platform/render.h"
 #include "platform/world.h"
 
 namespace vk {
@@ -182,6 +184,9 @@ int runApp(const AppOptions& options) {
     auto device = std::make_shared<HeadlessDevice>(dev);
     world.setService<Device>(device);
     world.setService<Preferences>(openPreferences(world.dataDir()));
+    Physics::install(world);
+    // Last among the services, so the widgets have laid themselves out when a frame is drawn.
+    RenderSystem::install(world);
 
     world.loadScene(world.sceneName(0));
     if (world.activeScene().buildIndex() != 0) {
