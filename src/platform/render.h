@@ -31,6 +31,7 @@
 #include "platform/random.h"
 #include "platform/registry.h"
 #include "platform/spline.h"
+#include "platform/text_anchor.h"
 
 namespace vk {
 
@@ -406,7 +407,6 @@ private:
 
 // ---------------------------------------------------------------- 3D text
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 enum class TextAlignment { Left, Center, Right };
 
 // A text label placed in the world (drawn in the object's x-y plane).
@@ -514,10 +514,5 @@ VK_ENUM_NAMES(vk::MeshShape, {vk::MeshShape::None, "None"}, {vk::MeshShape::Box,
               {vk::MeshShape::Cylinder, "Cylinder"}, {vk::MeshShape::Quad, "Quad"}, {vk::MeshShape::Strip, "Strip"})
 VK_ENUM_NAMES(vk::LightType, {vk::LightType::Directional, "Directional"}, {vk::LightType::Point, "Point"},
               {vk::LightType::Spot, "Spot"})
-VK_ENUM_NAMES(vk::TextAnchor, {vk::TextAnchor::UpperLeft, "UpperLeft"}, {vk::TextAnchor::UpperCenter, "UpperCenter"},
-              {vk::TextAnchor::UpperRight, "UpperRight"}, {vk::TextAnchor::MiddleLeft, "MiddleLeft"},
-              {vk::TextAnchor::MiddleCenter, "MiddleCenter"}, {vk::TextAnchor::MiddleRight, "MiddleRight"},
-              {vk::TextAnchor::LowerLeft, "LowerLeft"}, {vk::TextAnchor::LowerCenter, "LowerCenter"},
-              {vk::TextAnchor::LowerRight, "LowerRight"})
 VK_ENUM_NAMES(vk::TextAlignment, {vk::TextAlignment::Left, "Left"}, {vk::TextAlignment::Center, "Center"},
               {vk::TextAlignment::Right, "Right"})

@@ -58,6 +58,7 @@
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/registry.h"
+#include "platform/text_anchor.h"
 
 namespace vk {
 
@@ -79,9 +80,6 @@ struct Affine2 {
 };
 
 enum class CanvasScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
-enum class TextAnchor {
-    UpperLeft = 0, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
-};
 enum class ImageType { Simple = 0, Sliced, Tiled, Filled };
 enum class FillMethod { Horizontal = 0, Vertical, Radial90, Radial180, Radial360 };
 enum class FontStyle { Normal = 0, Bold, Italic, BoldAndItalic };
@@ -430,11 +428,6 @@ UiSystem& installUi(World& world);
 
 VK_ENUM_NAMES(vk::CanvasScaleMode, {vk::CanvasScaleMode::ConstantPixelSize, "ConstantPixelSize"},
               {vk::CanvasScaleMode::ScaleWithScreenSize, "ScaleWithScreenSize"})
-VK_ENUM_NAMES(vk::TextAnchor, {vk::TextAnchor::UpperLeft, "UpperLeft"}, {vk::TextAnchor::UpperCenter, "UpperCenter"},
-              {vk::TextAnchor::UpperRight, "UpperRight"}, {vk::TextAnchor::MiddleLeft, "MiddleLeft"},
-              {vk::TextAnchor::MiddleCenter, "MiddleCenter"}, {vk::TextAnchor::MiddleRight, "MiddleRight"},
-              {vk::TextAnchor::LowerLeft, "LowerLeft"}, {vk::TextAnchor::LowerCenter, "LowerCenter"},
-              {vk::TextAnchor::LowerRight, "LowerRight"})
 VK_ENUM_NAMES(vk::ImageType, {vk::ImageType::Simple, "Simple"}, {vk::ImageType::Sliced, "Sliced"},
               {vk::ImageType::Tiled, "Tiled"}, {vk::ImageType::Filled, "Filled"})
 VK_ENUM_NAMES(vk::FillMethod, {vk::FillMethod::Horizontal, "Horizontal"}, {vk::FillMethod::Vertical, "Vertical"},
