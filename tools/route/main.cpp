@@ -1,0 +1,109 @@
+// velkira-route: builds a route description into its game scene and checks
+// routes.
+//
+//   velkira-route build <description.json> <scene.json>
+//   velkira-route check <description-or-scene.json>...
+//
+// build refuses to write a scene whose layout has faults; check prints each
+// route's summary and every problem, and exits 1 when there is any.
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "track/route/route.h"
+
+namespace {
+
+int usage() {
+    std::cerr << "usage: velkira-route build <description.json> <scene.json>\n"
+                 "       velkira-route check <description-or-scene.json>...\n";
+    return 2;
+}
+
+nlohmann::json readJson(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw vk::route::RouteError(path + ": cannot open");
+    try {
+        return nlohmann::json::parse(in);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw vk::route::RouteError(path + ": not valid JSON: " + e.what());
+    }
+}
+
+int build(const std::string& in, const std::string& out) {
+    auto d = vk::route::loadDescription(in);
+    auto r = vk::route::buildScene(d);
+    if (!r.problems.empty()) {
+        for (auto& p : r.problems) std::cerr << in << ": " << p << "\n";
+        std::cerr << in << ": not built\n";
+        return 1;
+    }
+    std::string text = vk::route::sceneText(r.scene);
+    // Write beside the target and rename, so a failed write leaves the old scene whole.
+    std::string tmp = out + ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        f << text;
+        f.flush();
+        if (!f) {
+            std::cerr << out << ": cannot write\n";
+            std::remove(tmp.c_str());
+            return 1;
+        }
+    }
+    if (std::rename(tmp.c_str(), out.c_str()) != 0) {
+        std::cerr << out << ": cannot replace\n";
+        std::remove(tmp.c_str());
+        return 1;
+    }
+    std::cout << "built " << d.name << " (" << d.scene << ") into " << out << "\n";
+    return 0;
+}
+
+int check(const std::string& path) {
+    auto j = readJson(path);
+    vk::route::Network n;
+    std::string title;
+    if (j.is_object() && j.value("format", "") == "velkira-route") {
+        vk::route::Description d;
+        try {
+            d = vk::route::parseDescription(j);
+        } catch (const vk::route::RouteError& e) {
+            throw vk::route::RouteError(path + ": " + e.what());
+        }
+        n = vk::route::networkFromDescription(d);
+        title = d.name + " (description " + path + ")";
+    } else {
+        n = vk::route::readScene(j);
+        title = "scene " + path;
+    }
+    auto r = vk::route::checkNetwork(n);
+    std::cout << title << "\n" << r.summary;
+    if (r.ok()) {
+        std::cout << "ok\n";
+        return 0;
+    }
+    std::cout << r.problems.size() << " problem" << (r.problems.size() == 1 ? "" : "s") << ":\n";
+    for (auto& p : r.problems) std::cout << "  " << p << "\n";
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    std::string verb = argv[1];
+    try {
+        if (verb == "build" && argc == 4) return build(argv[2], argv[3]);
+        if (verb == "check" && argc >= 3) {
+            int rc = 0;
+            for (int i = 2; i < argc; ++i) rc = std::max(rc, check(argv[i]));
+            return rc;
+        }
+    } catch (const vk::route::RouteError& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    return usage();
+}

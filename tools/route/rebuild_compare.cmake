@@ -1,0 +1,10 @@
+# Rebuilds a route scene and fails when it differs from the committed one.
+execute_process(COMMAND ${TOOL} build ${DESCRIPTION} ${OUT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "building ${DESCRIPTION} failed")
+endif()
+file(SHA256 ${OUT} built)
+file(SHA256 ${COMMITTED} committed)
+if(NOT built STREQUAL committed)
+  message(FATAL_ERROR "${COMMITTED} is out of date: run velkira-route build ${DESCRIPTION} ${COMMITTED} and commit it")
+endif()
