@@ -8,9 +8,12 @@
 
 namespace vk {
 
+class CrashManager;
+class GameData;
 class InputController;
 class PathFinder;
 class RenderCamScript;
+class TrainManager;
 
 class Game : public Component {
     VK_COMPONENT(Game)
@@ -23,6 +26,14 @@ public:
     inline static Ref<PathFinder> pathfinder;
     inline static Ref<InputController> inputController;
     inline static Ref<RenderCamScript> renderCamScript;
+    // The selected run (the process-wide "GameData").
+    inline static Ref<GameData> gameData;
+    // The train builder (the process-wide "TrainManager").
+    inline static Ref<TrainManager> trainManager;
+    // The player's front point (its object is named "player"); none before it is built.
+    inline static Ref<GameObject> player;
+    // The scene's crash effect, made from the template "CrashManager".
+    inline static Ref<CrashManager> crashManager;
 };
 
 }  // namespace vk
