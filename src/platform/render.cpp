@@ -507,10 +507,12 @@ void RenderSystem::renderFrame() {
 int RenderSystem::screenWidth() const { return static_cast<int>(Camera::screenSize(world_).x); }
 int RenderSystem::screenHeight() const { return static_cast<int>(Camera::screenSize(world_).y); }
 
-std::shared_ptr<Image> RenderSystem::captureScreen() { return captureScreen(0, 0, screenWidth(), screenHeight()); }
+std::shared_ptr<Image> RenderSystem::captureScreen(bool mipmaps) {
+    return captureScreen(0, 0, screenWidth(), screenHeight(), mipmaps);
+}
 
-std::shared_ptr<Image> RenderSystem::captureScreen(int x, int y, int width, int height) {
-    auto img = std::make_shared<Image>(width, height, PixelFormat::RGB24);
+std::shared_ptr<Image> RenderSystem::captureScreen(int x, int y, int width, int height, bool mipmaps) {
+    auto img = std::make_shared<Image>(width, height, PixelFormat::RGB24, mipmaps);
     int x0 = std::max(x, 0), y0 = std::max(y, 0);
     int x1 = std::min(x + width, screenWidth()), y1 = std::min(y + height, screenHeight());
     if (x0 != x || y0 != y || x1 != x + width || y1 != y + height)

@@ -487,8 +487,10 @@ public:
     // stay black and are reported once to the log. Call it after the frame
     // is drawn (from an end-of-frame wait) to get the finished frame.
     // Throws std::invalid_argument for a negative or absurd size.
-    std::shared_ptr<Image> captureScreen();
-    std::shared_ptr<Image> captureScreen(int x, int y, int width, int height);
+    // `mipmaps` marks the picture for a backend to build mip levels when it
+    // draws it.
+    std::shared_ptr<Image> captureScreen(bool mipmaps = false);
+    std::shared_ptr<Image> captureScreen(int x, int y, int width, int height, bool mipmaps = false);
 
     // The enabled cameras on active objects, in the order they were enabled
     // (Camera::main and Camera::allCameras use it instead of a scene walk).

@@ -6,6 +6,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/random.h"
 #include "platform/render.h"
 #include "platform/world.h"
 
@@ -344,6 +345,52 @@ TEST_F(PhysicsFixture, PlacingABodyFromCodeIsTakenOver) {
     for (int i = 0; i < 10; ++i) physics->step(0.02f);
     expectNear(parent.transform().position(), {2, 0, 0});
     expectNear(child.transform().position(), {0, 0, 0});
+}
+
+}  // namespace
+}  // namespace vk
+
+namespace vk {
+namespace {
+
+// A train's parts all made loose at once, as the crash effect does: bodies
+// with meshes nested inside other bodies' boxes, thrown up and sideways.
+TEST_F(PhysicsFixture, ACrashedTrainsPartsSettleOnTheGround) {
+    box("ground", {0, -0.5f, 0}, {400, 1, 400});
+    auto& train = world.create("train");
+    Random draw(7);
+    for (int car = 0; car < 6; ++car) {
+        auto& body = world.create("car" + std::to_string(car), &train.transform());
+        body.transform().setLocalPosition({0, 1.5f, car * 10.5f});
+        body.addComponent<MeshFilter>().size = {3, 3, 10};
+        body.addComponent<MeshRenderer>();
+        for (int part = 0; part < 3; ++part) {
+            auto& p = world.create("part", &body.transform());
+            p.transform().setLocalPosition({0, 1.6f, part * 3.0f - 3});
+            p.addComponent<MeshFilter>().size = {0.5f, 0.3f, 1};
+            p.addComponent<MeshRenderer>();
+        }
+    }
+    std::vector<Rigidbody*> bodies;
+    for (MeshRenderer* r : train.getComponentsInChildren<MeshRenderer>()) {
+        r->gameObject().addComponent<BoxCollider>();
+        auto& rb = r->gameObject().addComponent<Rigidbody>();
+        rb.addForce(Vec3::up() * 50);
+        Vec3 side = draw.range(1, 3) == 1 ? Vec3::right() : Vec3::left();
+        rb.addForce(side * 30);
+        rb.addTorque(side * 10);
+        bodies.push_back(&rb);
+    }
+    ASSERT_EQ(bodies.size(), 24u);
+    world.runSeconds(12.0f);
+    for (Rigidbody* rb : bodies) {
+        Bounds b = rb->getComponent<BoxCollider>()->bounds();
+        SCOPED_TRACE(rb->name());
+        ASSERT_TRUE(std::isfinite(b.center.x) && std::isfinite(b.center.y) && std::isfinite(b.center.z));
+        EXPECT_GT(b.min().y, -0.05f) << "nothing sinks through the ground";
+        EXPECT_LT(b.min().y, 4.0f) << "everything came down";
+        EXPECT_LT(rb->velocity().length(), 0.2f);
+    }
 }
 
 }  // namespace

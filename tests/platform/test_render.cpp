@@ -318,8 +318,9 @@ TEST_F(RenderFixture, ScreenCaptureHasTheScreensSizeAndBecomesASprite) {
     Camera& cam = mainCamera();
     cam.backgroundColor = Color::red();
     world.step();
-    auto img = render->captureScreen();
+    auto img = render->captureScreen(true);
     ASSERT_TRUE(img);
+    EXPECT_TRUE(img->mipmaps());
     EXPECT_EQ(img->width(), 1920);
     EXPECT_EQ(img->height(), 1080);
     EXPECT_EQ(img->format(), PixelFormat::RGB24);
