@@ -10,10 +10,14 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/audio.h"
 #include "platform/device.h"
+#include "platform/input_script.h"
+#include "platform/overlay.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 
 namespace vk {
@@ -85,6 +89,12 @@ const std::vector<OptionSpec>& specs() {
          [](AppOptions& o, const std::string& v) {
              if (v.empty()) return std::string("expects a folder");
              o.assetsDir = v;
+             return std::string();
+         }},
+        {"input", "FILE", "replay touches, mouse and keys from an input script (format in platform/input_script.h)",
+         [](AppOptions& o, const std::string& v) {
+             if (v.empty()) return std::string("expects a file");
+             o.inputScript = v;
              return std::string();
          }},
         {"log-level", "LEVEL", "info, warning, error, exception or off (default warning)",
@@ -170,6 +180,16 @@ int runApp(const AppOptions& options) {
         return 0;
     }
     log::setLevel(options.logLevel);
+    // A bad script is refused before anything runs, so a replay never starts half-read.
+    std::optional<InputScript> script;
+    if (!options.inputScript.empty()) {
+        try {
+            script = loadInputScript(options.inputScript);
+        } catch (const InputScriptError& e) {
+            std::cerr << "velkira: " << e.what() << "\n";
+            return 1;
+        }
+    }
     if (!options.headless)
         std::cerr << "velkira: this build has no desktop window yet; running headless\n";
 
@@ -185,6 +205,10 @@ int runApp(const AppOptions& options) {
     world.setService<Device>(device);
     world.setService<Preferences>(openPreferences(world.dataDir()));
     Physics::install(world);
+    installAudio(world);
+    installInput(world, {}, std::move(script));
+    installUi(world);
+    installDebugOverlay(world);
     // Last among the services, so the widgets have laid themselves out when a frame is drawn.
     RenderSystem::install(world);
 

@@ -22,6 +22,7 @@ struct AppOptions {
     bool seedGiven = false;
     std::filesystem::path dataDir;   // empty: the user data folder
     std::filesystem::path assetsDir; // empty: $VELKIRA_ASSETS or the source tree's assets/
+    std::filesystem::path inputScript; // --input FILE: replay input from a script; empty: none
     LogLevel logLevel = LogLevel::Warning;
     float frameDelta = 1.0f / 60.0f;
 };

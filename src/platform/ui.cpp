@@ -8,6 +8,7 @@
 #include "platform/input_script.h"
 #include "platform/log.h"
 #include "platform/overlay.h"
+#include "platform/physics.h"
 #include "platform/world.h"
 
 namespace vk {
@@ -599,9 +600,11 @@ void UiSystem::forceUpdateCanvases() {
 
 void UiSystem::appendTree(const GameObject& obj, const Canvas& canvas) {
     if (!obj.activeInHierarchy()) return;
-    for (auto& comp : obj.components()) {
-        auto* g = dynamic_cast<Graphic*>(comp.get());
-        if (!g || g->pendingDestroy() || !g->enabled()) continue;
+    // Collected first: a graphic without a RectTransform gets one added here.
+    std::vector<Graphic*> graphics;
+    for (auto& comp : obj.components())
+        if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && !g->pendingDestroy() && g->enabled()) graphics.push_back(g);
+    for (Graphic* g : graphics) {
         RectTransform& rt = g->rectTransform();
         UiDrawItem item;
         item.graphic = Ref<Graphic>(g);
@@ -715,8 +718,24 @@ UiSystem& installUi(World& world) {
     auto ui = std::make_shared<UiSystem>(world);
     world.setService<UiSystem>(ui);
     std::weak_ptr<UiSystem> weak = ui;
-    world.frameStarted().subscribe([weak, &world] {
+    // Widgets take touches before the 3D scene: the physics ray casts from the
+    // screen ask us first. Physics may be installed after the widgets, so look
+    // for it every frame.
+    auto blockRays = [weak, &world, registered = static_cast<const Physics*>(nullptr)]() mutable {
+        auto* physics = world.service<Physics>();
+        if (!physics || physics == registered) return;
+        physics->addScreenBlocker(
+            [weak](Vec2 p) {
+                auto u = weak.lock();
+                return u && u->isPointerOverWidget(p);
+            },
+            weak.lock().get());
+        registered = physics;
+    };
+    blockRays();
+    world.frameStarted().subscribe([weak, &world, blockRays]() mutable {
         if (auto u = weak.lock()) {
+            blockRays();
             u->forceUpdateCanvases();
             if (auto* in = world.service<Input>()) u->processInput(*in);
         }

@@ -348,7 +348,8 @@ public:
     void onPointerClick(const PointerEvent& e) override;
 
 protected:
-    void awake() override { refreshShownValue(); }
+    // Authored values are brought into the options' range.
+    void awake() override { setValue(value_); }
 
 private:
     friend class UiSystem;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/app.h"
 
@@ -27,6 +28,9 @@ const CommandLine kLines[] = {
     {{"--fly"}, "unknown option --fly"},
     {{"frames"}, "unexpected argument"},
     {{"--data-dir", ""}, "expects a folder"},
+    {{"--input", "replay.txt", "--frames", "3"}, ""},
+    {{"--input"}, "needs a value"},
+    {{"--input="}, "expects a file"},
 };
 
 TEST(CommandLineTable, ParsesOrNamesTheFault) {
@@ -66,6 +70,20 @@ TEST(App, RunsTheMenuSceneForTheAskedFrames) {
     o.frames.reset();
     o.seconds = 0.5;
     EXPECT_EQ(runApp(o), 0);
+    o.inputScript = dir / "no-such-script.txt";  // refused before the run
+    EXPECT_EQ(runApp(o), 1);
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream(dir / "bad.txt") << "at frame 1 key down Escape\nat frame 2 wiggle\n";
+        std::ofstream(dir / "good.txt") << "at frame 1 key down Escape\nat frame 2 key up Escape\n";
+    }
+    o.inputScript = dir / "bad.txt";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runApp(o), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("bad.txt line 2: unknown event 'wiggle'"), std::string::npos);
+    o.inputScript = dir / "good.txt";
+    EXPECT_EQ(runApp(o), 0);
+    o.inputScript.clear();
     o.assetsDir = dir / "no-assets-here";
     EXPECT_EQ(runApp(o), 1);
     std::filesystem::remove_all(dir);

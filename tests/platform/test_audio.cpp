@@ -262,3 +262,19 @@ TEST(Audio, WavHeaders) {
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
 }
+
+TEST(Audio, EveryShippedClipHasAReadableLength) {
+    World world;
+    fs::path sounds = world.assetsRoot() / "sounds";
+    if (!fs::exists(sounds)) GTEST_SKIP() << "no sounds under " << sounds;
+    int count = 0;
+    for (auto& entry : fs::recursive_directory_iterator(sounds)) {
+        if (entry.path().extension() != ".wav") continue;
+        std::string error;
+        auto info = readWavInfo(entry.path(), &error);
+        ASSERT_TRUE(info) << entry.path() << ": " << error;
+        EXPECT_GT(info->seconds, 0.0) << entry.path();
+        ++count;
+    }
+    EXPECT_GT(count, 0);
+}

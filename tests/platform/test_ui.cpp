@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/input_script.h"
 #include "platform/loader.h"
 #include "platform/overlay.h"
+#include "platform/physics.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
@@ -412,4 +414,47 @@ TEST(DebugOverlay, ButtonsClickWhenTheScriptTapsThem) {
     f.world.runFrames(5);
     EXPECT_EQ(panel.clicks, (std::vector<int64_t>{4}));
     EXPECT_FALSE(gui.items()[0].enabled);
+}
+
+TEST(UiSystem, WidgetsBlockThePhysicsRayCastFromTheScreen) {
+    UiFixture f;
+    Physics& physics = Physics::install(f.world);  // installed after the widgets
+    auto& img = f.widget("lever", f.canvas("c").gameObject(), {100, 100}, {50, 50});
+    f.world.step();
+    EXPECT_TRUE(physics.screenPointBlocked({100, 100}));
+    EXPECT_FALSE(physics.screenPointBlocked({300, 300}));
+    img.gameObject().setActive(false);
+    f.world.step();
+    EXPECT_FALSE(physics.screenPointBlocked({100, 100}));
+
+    // The whole path: a camera's ray through the screen centre hits the box
+    // behind it, unless a widget covers that point.
+    f.ui.setScreenSize(Camera::screenSize(f.world));
+    auto& cam = f.world.create("cam").addComponent<Camera>();
+    auto& box = f.world.create("box").addComponent<BoxCollider>();
+    box.transform().setPosition({0, 0, 10});
+    box.size = {10, 10, 1};  // wide enough for a ray beside the widget
+    Vec2 centre = Camera::screenSize(f.world) * 0.5f;
+    RaycastHit hit;
+    f.world.step();
+    ASSERT_TRUE(physics.raycastFromScreen(cam, centre, hit));
+    EXPECT_EQ(hit.collider, &box);
+    f.widget("button", f.canvas("hud").gameObject(), centre, {80, 80});
+    f.world.step();
+    EXPECT_FALSE(physics.raycastFromScreen(cam, centre, hit));
+    EXPECT_TRUE(physics.raycastFromScreen(cam, centre + Vec2{100, 0}, hit));
+}
+
+TEST(UiSystem, AWidgetWithoutALayoutGetsADefaultOne) {
+    UiFixture f;
+    Canvas& c = f.canvas("c");
+    auto& g = f.world.create("bare", &c.transform());
+    auto& img = g.addComponent<UiImage>();
+    auto& text = g.addComponent<Text>();
+    f.ui.forceUpdateCanvases();
+    ASSERT_NE(g.getComponent<RectTransform>(), nullptr);
+    EXPECT_EQ(g.getComponents<RectTransform>().size(), 1u);
+    EXPECT_EQ(f.ui.drawList().size(), 2u);
+    EXPECT_EQ(img.rectTransform().screenRect(), (Rect{350, 250, 100, 100}));  // 100 × 100 at the centre
+    EXPECT_EQ(f.ui.hitTest({400, 300}), &text);
 }
