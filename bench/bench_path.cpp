@@ -1,7 +1,8 @@
 // Cost of one train's path search on k passing loops in series between two
 // stations (2^k candidate paths). Reports per search: the time of the frames
-// it spans, the number of frames, the branches forked, the candidates found
-// and the worst single frame; with the branch cap and without it.
+// it spans, the number of frames, the branches (forks and the first branch),
+// the candidates found and the worst single frame (median over searches, and
+// the maximum seen); with the branch cap and without it.
 //
 //   ./bench_path                      (Release build for figures)
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "support/path_fixture.h"
 #include "track/track_manager.h"
@@ -30,6 +32,7 @@ void BM_PathSearch(benchmark::State& state) {
     World& world = loops.net.world;
     TrainPathFinder& f = *loops.train.finder;
     double worst = 0, frames = 0, searches = 0;
+    std::vector<double> searchWorst;  // the worst frame of each search
     int branches = 0;
     size_t candidates = 0;
     for (auto _ : state) {
@@ -37,7 +40,7 @@ void BM_PathSearch(benchmark::State& state) {
         if (f.selected_path) loops.net.manager->unsubscribeAll(*loops.train.controller);
         while (loops.net.manager->isRefreshing) world.step();
 
-        double total = 0;
+        double total = 0, mine = 0;
         f.findAllPaths();
         int n = 0;
         while (f.runningSearches() > 0) {
@@ -46,9 +49,11 @@ void BM_PathSearch(benchmark::State& state) {
             double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             total += dt;
             worst = std::max(worst, dt);
+            mine = std::max(mine, dt);
             ++n;
         }
         state.SetIterationTime(total);
+        searchWorst.push_back(mine);
         frames += n;
         searches += 1;
         branches = f.lastSearchBranches() + 1;
@@ -57,7 +62,11 @@ void BM_PathSearch(benchmark::State& state) {
     state.counters["frames"] = frames / std::max(1.0, searches);
     state.counters["branches"] = branches;
     state.counters["candidates"] = static_cast<double>(candidates);
-    state.counters["worst_frame_ms"] = worst * 1000.0;
+    // The median over searches of each search's worst frame is the figure to
+    // read on a shared machine; the maximum includes the scheduler's pauses.
+    std::sort(searchWorst.begin(), searchWorst.end());
+    state.counters["worst_frame_ms"] = searchWorst.empty() ? 0 : searchWorst[searchWorst.size() / 2] * 1000.0;
+    state.counters["worst_frame_max_ms"] = worst * 1000.0;
     TrainPathFinder::branchCap = TrainPathFinder::kDefaultBranchCap;
 }
 

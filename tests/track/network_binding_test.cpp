@@ -26,6 +26,15 @@ TEST(NetworkBinding, BindsOneSecondAfterStartWithEveryTrackInChildOrder) {
     EXPECT_EQ(net.gameController->mainspline.get(), net.mainSplines);
 }
 
+TEST(NetworkBinding, WaitingItemsRegisterAtTheirFirstPollAfterTheBinding) {
+    NetworkFixture net;
+    int frames = 0;
+    while (!GameController::trackManager && frames++ < 200) net.world.step();
+    ASSERT_TRUE(GameController::trackManager);
+    net.world.step();
+    for (TrackItem* item : net.fixedItems) EXPECT_TRUE(item->isInitialized) << item->name();
+}
+
 TEST(NetworkBinding, FixedItemsRegisterSortedWithTheirAlignedDistance) {
     NetworkFixture net;
     ASSERT_TRUE(net.settle());

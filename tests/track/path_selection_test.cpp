@@ -178,6 +178,17 @@ TEST(RepathingPass, PathlessTrainsAreSearchedOrMarked) {
     EXPECT_TRUE(f.selected_path);
 }
 
+TEST(RepathingPass, FindPathForTrainsSearchesEveryPathlessTrainOnTheTrackManager) {
+    PassingLoops loops(1);
+    ASSERT_TRUE(loops.net.settle());
+    loops.net.manager->FindPathForTrains();
+    EXPECT_EQ(loops.train.finder->runningSearches(), 1u);
+    runSearch(loops.net.world, *loops.train.finder);
+    EXPECT_TRUE(loops.train.finder->selected_path);
+    loops.net.manager->FindPathForTrains();  // a train holding a path is left alone
+    EXPECT_EQ(loops.train.finder->runningSearches(), 0u);
+}
+
 TEST(RepathingPass, SuperfastTrainExtendsItsHalfPathInEveryPass) {
     for (TrainType type : {TrainType::passenger, TrainType::superfast}) {
         PathNetwork net;
