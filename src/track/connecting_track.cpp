@@ -141,13 +141,13 @@ void ConnectingTrack::removeSubscription(const Ref<TrackItem>& train, const Ref<
                         nameOf(train) + "\n";
             if (subscription[i].train == train) {
                 subscription.erase(subscription.begin() + static_cast<std::ptrdiff_t>(i));
-                if (log) {
-                    log::info(std::string("REMOVED SUBS") + "True" + " changer:" + name());
-                    log::info(examined);
-                }
+                if (log) log::info(std::string("REMOVED SUBS") + "True" + " changer:" + name());
                 break;
             }
         }
+        // Also when the train held nothing here: the lines then show every
+        // holder that was looked at.
+        if (log && !examined.empty()) log::info(examined);
     }
     if (!subscription.empty()) switchTracks = subscription.front().switched;
 }

@@ -24,6 +24,13 @@ void PathType::Add(TrackItem* item, Direction d) {
     directions.push_back(std::make_shared<PathInfo>(d));
 }
 
+PathPtr PathType::Clone(const PathType& p1) {
+    auto out = std::make_shared<PathType>();
+    out->path = p1.path;
+    out->directions = p1.directions;
+    return out;
+}
+
 void PathType::removeTrains() {
     size_t w = 0;
     for (size_t r = 0; r < path.size(); ++r) {

@@ -60,6 +60,9 @@ struct PathDetails {
     }
 };
 
+class PathType;
+using PathPtr = std::shared_ptr<PathType>;
+
 // One candidate or reserved path: items in travel order, one PathInfo per item
 // at the same index.
 class PathType {
@@ -78,6 +81,11 @@ public:
     void Add(TrackItem* item, Direction d);
     // Drops every vehicle point (Train and Compartment items) with its PathInfo.
     void removeTrains();
+    // A new path holding p1's items and p1's PathInfo records (the records
+    // are shared, as in a fork); its other fields start afresh. The lists are
+    // values here, so an item added to one path later is not seen by the
+    // other. Nothing calls it.
+    static PathPtr Clone(const PathType& p1);
     // Removes the entry at `index` from both lists.
     void removeAt(size_t index);
 
@@ -88,8 +96,6 @@ public:
     // Index of the first occurrence of the item, or -1.
     int indexOf(const TrackItem* item) const;
 };
-
-using PathPtr = std::shared_ptr<PathType>;
 
 }  // namespace vk
 

@@ -84,6 +84,20 @@ public:
     // with all their branches, whichever component runs them. The refresh
     // timer is not touched.
     void abandonSearches();
+    // The older item-by-item branch, which no search starts: from
+    // `current_node` it follows each item's neighbour in `direction`, appends
+    // every item, forks through every switch end it may enter (as a search
+    // branch does, within the branch cap and never through the same switch
+    // end twice in one direction), and adds a copy of the path to `paths` at
+    // a platform of `dest` facing `direction`, where that branch ends. It has
+    // no waits, so it runs to its end within the call; `path` may be none.
+    void FindPath(int dest, PathPtr path, TrackItem* current_node, Direction direction);
+    // Always false; nothing calls it.
+    bool FindIfPathExists(TrackItem* sttion, Direction direction) const {
+        (void)sttion;
+        (void)direction;
+        return false;
+    }
     // Number of searches of this train still running (for tests).
     size_t runningSearches() const { return runs_.size(); }
     // Branches forked by the newest search, and whether it hit the cap.
@@ -145,6 +159,7 @@ private:
                       Direction direction);
     void handleTrackChangeItem(const std::shared_ptr<SearchRun>& run, int dest, const PathPtr& path,
                                TrackItem* current_node, Direction direction);
+    void findPathStep(int dest, PathPtr path, TrackItem* node, Direction direction, int& forks);
     Co startUp();
     bool isCurrent(const SearchRun& run) const;
     void endRun(SearchRun& run);

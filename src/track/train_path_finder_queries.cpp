@@ -7,6 +7,7 @@
 
 #include "platform/log.h"
 #include "platform/spline.h"
+#include "services/feature_manager.h"
 #include "track/connecting_track.h"
 #include "track/track_item.h"
 #include "track/train_path_finder.h"
@@ -141,7 +142,9 @@ TrackItem* TrainPathFinder::getNextTrackChangeItem() const {
             if (checkIfForward(item)) return item;
         }
     } catch (...) {
-        log::info(currentExceptionText());
+        // The drivers ask every frame; a failure goes to the game's exception
+        // hook like the other catch-alls of the frame steps.
+        FeatureManager::handleCurrentException("TrainPathFinder.getNextTrackChangeItem");
     }
     return nullptr;
 }

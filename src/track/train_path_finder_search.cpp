@@ -403,6 +403,42 @@ void TrainPathFinder::handleTrackChangeItem(const std::shared_ptr<SearchRun>& ru
     }
 }
 
+void TrainPathFinder::FindPath(int dest, PathPtr path, TrackItem* current_node, Direction direction) {
+    int forks = 0;
+    findPathStep(dest, path ? std::move(path) : std::make_shared<PathType>(), current_node, direction, forks);
+}
+
+// One call per branch, stepping item by item along the neighbour links in a
+// loop: a call (or a sequence) per item would nest as deep as the track is long.
+void TrainPathFinder::findPathStep(int dest, PathPtr path, TrackItem* node, Direction direction, int& forks) {
+    if (direction != Direction::forward && direction != Direction::backward) return;
+    while (node) {
+        if (node->trackItemType == TrackItemType::trackchange && revisits(*path, node, direction)) return;
+        path->Add(node, direction);
+        if (node->trackItemType == TrackItemType::station) {
+            auto* pc = node->getComponent<PlatformController>();
+            if (pc && pc->direction == direction && pc->station_id == dest) {
+                if (isLog()) log::info("station found in path finding " + node->name());
+                auto found = std::make_shared<PathType>(*path);
+                found->isFullyFound = true;
+                paths.push_back(found);
+                return;
+            }
+        } else if (node->trackItemType == TrackItemType::trackchange) {
+            ConnectingTrack* ct = node->parentSwitch();
+            const bool first = node->name() == "CP000";
+            const size_t end = first ? 0 : 1;
+            if (ct && ct->directionCompatible.size() > end && ct->directionCompatible[end] == direction &&
+                (branchCap <= 0 || forks < branchCap)) {
+                ++forks;
+                findPathStep(dest, std::make_shared<PathType>(*path), ct->connectedTrackItems[first ? 1 : 0].get(),
+                             ct->isSwappedDirection ? opposite(direction) : direction, forks);
+            }
+        }
+        node = node->adjacent_track_items[static_cast<size_t>(index(direction))].get();
+    }
+}
+
 // ---------------------------------------------------------------- scoring
 
 void TrainPathFinder::setPathState(std::vector<PathPtr>& candidates, PathSelectState s, size_t i) {

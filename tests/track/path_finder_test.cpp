@@ -369,5 +369,19 @@ TEST_F(PathFinding, QueriesAlongTheReservedPath) {
     EXPECT_EQ(t.finder->getDistanceToTrackChangeItem(&net.item("Platform 2A")), 0);  // not in the path
 }
 
+TEST_F(PathFinding, TurnoutQueryHandsAFailureToTheExceptionHook) {
+    TestTrain x = net.addTrain("X", *net.net.splineA, 50, Direction::forward, 2);
+    auto& stray = world.create("Stray End").addComponent<TrackItem>();
+    stray.trackItemType = TrackItemType::trackchange;  // no switch on its parent
+    x.finder->selected_path = std::make_shared<PathType>();
+    x.finder->selected_path->Add(&stray, Direction::forward);
+    LogCapture logs;
+    EXPECT_EQ(x.finder->getNextTrackChangeItem(), nullptr);
+    size_t hooked = 0;
+    for (auto& r : logs.records())
+        if (r.level == LogLevel::Exception && r.where == "FeatureManager.handleException") ++hooked;
+    EXPECT_EQ(hooked, 1u);
+}
+
 }  // namespace
 }  // namespace vk::testing

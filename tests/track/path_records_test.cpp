@@ -50,6 +50,26 @@ TEST(PathRecords, ForkSharesInfoButNotLists) {
     EXPECT_EQ(fork.size(), 2u);
 }
 
+TEST(PathRecords, CloneHoldsTheSameItemsAndInfoWithFreshFields) {
+    World world;
+    auto& a = world.create("a").addComponent<TrackItem>();
+    auto& b = world.create("b").addComponent<TrackItem>();
+    PathType p;
+    p.Add(&a, Direction::forward);
+    p.Add(&b, Direction::backward);
+    p.isFullyFound = true;
+    p.stations = {3};
+    p.path_details = std::make_shared<PathDetails>();
+    PathPtr c = PathType::Clone(p);
+    ASSERT_EQ(c->size(), 2u);
+    EXPECT_EQ(c->item(0), &a);
+    EXPECT_EQ(c->item(1), &b);
+    EXPECT_EQ(c->directions[1].get(), p.directions[1].get());
+    EXPECT_FALSE(c->isFullyFound);
+    EXPECT_TRUE(c->stations.empty());
+    EXPECT_FALSE(c->path_details);
+}
+
 TEST(PathRecords, DetailsHelpers) {
     PathDetails d;
     d.setMaxSubs(5);

@@ -118,6 +118,30 @@ TEST_F(SwitchTest, ReservationWithoutNextItemIsRefusedAndLogged) {
     EXPECT_TRUE(log.contains("no next item to track changer, please check code"));
 }
 
+TEST_F(SwitchTest, ReleaseDiagnosticsListTheHoldersExamined) {
+    TrackItem& a = train("A");
+    TrackItem& b = train("B");
+    b.getComponent<TrainController>()->isLog = true;
+    cp0->subscribe(&a, cp1);
+    cp0->subscribe(&b, cp1);
+    LogCapture log;
+    cp1->removeSubscription(&b, nullptr);
+    EXPECT_TRUE(log.contains("remove subs called, isremoveTrue changer:Crossover"));
+    EXPECT_TRUE(log.contains("REMOVED SUBSTrue changer:Crossover"));
+    EXPECT_TRUE(log.contains("subs0:A  train:B\nsubs1:B  train:B\n"));
+    // A release by a train that holds nothing still lists what it looked at.
+    log.clear();
+    cp1->removeSubscription(&b, nullptr);
+    EXPECT_FALSE(log.contains("REMOVED SUBS"));
+    EXPECT_TRUE(log.contains("subs0:A  train:B\n"));
+    // Moving on to the switch's other end: nothing is released.
+    log.clear();
+    cp0->subscribe(&b, cp1);
+    cp0->removeSubscription(&b, cp1);
+    EXPECT_TRUE(log.contains("remove subs called, isremoveFalse changer:Crossover"));
+    EXPECT_FALSE(log.contains("subs0:"));
+}
+
 TEST_F(SwitchTest, SubscribedItemOutOfRangeIsNone) {
     TrackItem& t = train("Local 1");
     cp0->subscribe(&t, cp1);
