@@ -255,6 +255,10 @@ InputScript parseInputScript(std::string_view text, std::string source) {
 InputScript loadInputScript(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw InputScriptError(file.string(), 0, "cannot be read");
+    std::error_code ec;
+    if (auto size = std::filesystem::file_size(file, ec); !ec && size > kMaxScriptBytes)
+        throw InputScriptError(file.string(), 0,
+                               "is larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MB");
     std::ostringstream buf;
     buf << in.rdbuf();
     if (in.bad()) throw InputScriptError(file.string(), 0, "cannot be read");

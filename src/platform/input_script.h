@@ -93,7 +93,9 @@ struct InputScript {
 
 // Throws InputScriptError.
 InputScript parseInputScript(std::string_view text, std::string source = "<script>");
-// Throws InputScriptError (line 0) when the file cannot be read.
+// Scripts over this size are refused rather than read into memory.
+inline constexpr uintmax_t kMaxScriptBytes = 64u * 1024u * 1024u;
+// Throws InputScriptError (line 0) when the file cannot be read or is too large.
 InputScript loadInputScript(const std::filesystem::path& file);
 
 // Feeds a script into an Input, frame by frame.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/input_script.h"
@@ -147,3 +148,17 @@ TEST(InputScript, MissingFileIsAClearError) {
         EXPECT_NE(std::string(e.what()).find("cannot be read"), std::string::npos);
     }
 }
+
+TEST(InputScript, OversizedFileIsRefusedUnread) {
+    auto file = std::filesystem::temp_directory_path() / "velkira-huge-script.txt";
+    { std::ofstream(file) << "at frame 1 key down A\n"; }
+    std::filesystem::resize_file(file, kMaxScriptBytes + 1);  // sparse: cheap to make
+    try {
+        loadInputScript(file);
+        ADD_FAILURE() << "accepted";
+    } catch (const InputScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find("larger than 64 MB"), std::string::npos) << e.what();
+    }
+    std::filesystem::remove(file);
+}
+
