@@ -3,6 +3,8 @@
 // 4, 5 or 6); a float range includes both bounds.
 
 #include <cstdint>
+#include <cmath>
+#include <limits>
 #include <random>
 
 namespace vk {
@@ -21,7 +23,8 @@ public:
         if (hi < lo) std::swap(lo, hi);
         if (hi == lo) return lo;
         // uniform_real_distribution is half-open; widen by one ulp to include hi.
-        float r = std::uniform_real_distribution<float>(lo, std::nextafter(hi, hi + 1.0f))(engine_);
+        float top = hi < std::numeric_limits<float>::max() ? std::nextafter(hi, std::numeric_limits<float>::infinity()) : hi;
+        float r = std::uniform_real_distribution<float>(lo, top)(engine_);
         return r > hi ? hi : r;
     }
     float value() { return range(0.0f, 1.0f); }
