@@ -48,6 +48,18 @@ void BM_SequenceResumes(benchmark::State& state) {
 }
 BENCHMARK(BM_SequenceResumes)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// Reading and building the built-in route's scene (what an asynchronous load
+// spends in its build frame), then the swap with every creation hook.
+void BM_LoadTrackset0(benchmark::State& state) {
+    vk::log::setLevel(vk::LogLevel::Error);
+    vk::World world;
+    for (auto _ : state) {
+        world.loadScene("Trackset0");
+        benchmark::DoNotOptimize(world.activeScene().roots().size());
+    }
+}
+BENCHMARK(BM_LoadTrackset0)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
