@@ -266,6 +266,30 @@ Material* Renderer::material() {
     return &copy;
 }
 
+void Renderer::onEnable() {
+    if (auto* rs = world().service<RenderSystem>()) rs->track(this);
+}
+
+void Renderer::onDisable() {
+    if (auto* rs = world().service<RenderSystem>()) rs->untrack(this);
+}
+
+void Light::onEnable() {
+    if (auto* rs = world().service<RenderSystem>()) rs->track(this);
+}
+
+void Light::onDisable() {
+    if (auto* rs = world().service<RenderSystem>()) rs->untrack(this);
+}
+
+void TextMesh::onEnable() {
+    if (auto* rs = world().service<RenderSystem>()) rs->track(this);
+}
+
+void TextMesh::onDisable() {
+    if (auto* rs = world().service<RenderSystem>()) rs->untrack(this);
+}
+
 Bounds MeshRenderer::localBounds() const {
     if (MeshFilter* f = meshFilter()) return f->localBounds();
     return {};
@@ -443,36 +467,76 @@ RenderSystem::RenderSystem(World& world, std::shared_ptr<RenderBackend> backend)
     // What was enabled before the service existed.
     world_.forEachActive([this](GameObject& g) {
         for (auto& c : g.components())
-            if (!c->pendingDestroy() && c->enabled() &&
-                (dynamic_cast<LODGroup*>(c.get()) || dynamic_cast<ParticleEmitter*>(c.get()) ||
-                 dynamic_cast<Animator*>(c.get()) || dynamic_cast<Camera*>(c.get())))
-                track(c.get());
+            if (!c->pendingDestroy() && c->enabled()) track(c.get());
     });
     subscription_ = world_.beforeRender().subscribe([this] { renderFrame(); }, this);
 }
 
-void RenderSystem::track(Component* c) {
-    if (auto* cam = dynamic_cast<Camera*>(c)) {
-        for (auto& r : cameras_)
-            if (r.get() == cam) return;
-        cameras_.emplace_back(cam);
-        return;
+int RenderSystem::kindOf(const Component* c) {
+    if (dynamic_cast<const Renderer*>(c)) return static_cast<int>(Kind::Renderer);
+    if (dynamic_cast<const Camera*>(c)) return static_cast<int>(Kind::Camera);
+    if (dynamic_cast<const Light*>(c)) return static_cast<int>(Kind::Light);
+    if (dynamic_cast<const TextMesh*>(c)) return static_cast<int>(Kind::Label);
+    if (dynamic_cast<const LODGroup*>(c)) return static_cast<int>(Kind::Lod);
+    if (dynamic_cast<const ParticleEmitter*>(c)) return static_cast<int>(Kind::Emitter);
+    if (dynamic_cast<const Animator*>(c)) return static_cast<int>(Kind::Animator);
+    return -1;
+}
+
+void RenderSystem::Set::add(Component* c) {
+    auto it = index.find(c);
+    // An entry left by a destroyed component at the same address is stale.
+    if (it != index.end() && it->second < items.size() && items[it->second].get() == c) return;
+    index[c] = items.size();
+    items.emplace_back(c);
+}
+
+void RenderSystem::Set::remove(const Component* c) {
+    auto it = index.find(c);
+    if (it == index.end()) return;
+    size_t i = it->second;
+    index.erase(it);
+    if (i >= items.size()) return;
+    if (i + 1 != items.size()) {
+        items[i] = items.back();
+        if (Component* moved = items[i].rawUnchecked()) index[moved] = i;
     }
-    for (auto& r : tracked_)
-        if (r.get() == c) return;
-    tracked_.emplace_back(c);
+    items.pop_back();
+}
+
+void RenderSystem::Set::prune() {
+    bool dead = false;
+    for (auto& r : items)
+        if (!r) { dead = true; break; }
+    if (!dead) return;
+    std::erase_if(items, [](const Ref<Component>& r) { return !r; });
+    index.clear();
+    for (size_t i = 0; i < items.size(); ++i) index[items[i].get()] = i;
+}
+
+template <class T>
+std::vector<T*> RenderSystem::live(Kind k) const {
+    std::vector<T*> out;
+    for (auto& r : sets_[static_cast<size_t>(k)].items)
+        if (Component* c = r.get(); c && !c->pendingDestroy() && c->isActiveAndEnabled())
+            out.push_back(static_cast<T*>(c));
+    return out;
+}
+
+std::vector<Camera*> RenderSystem::cameras() const { return live<Camera>(Kind::Camera); }
+std::vector<Renderer*> RenderSystem::renderers() const { return live<Renderer>(Kind::Renderer); }
+std::vector<Light*> RenderSystem::lights() const { return live<Light>(Kind::Light); }
+std::vector<TextMesh*> RenderSystem::labels() const { return live<TextMesh>(Kind::Label); }
+std::vector<ParticleEmitter*> RenderSystem::emitters() const { return live<ParticleEmitter>(Kind::Emitter); }
+
+void RenderSystem::track(Component* c) {
+    int k = kindOf(c);
+    if (k >= 0) sets_[static_cast<size_t>(k)].add(c);
 }
 
 void RenderSystem::untrack(Component* c) {
-    std::erase_if(tracked_, [c](const Ref<Component>& r) { return !r || r.get() == c; });
-    std::erase_if(cameras_, [c](const Ref<Camera>& r) { return !r || r.get() == c; });
-}
-
-std::vector<Camera*> RenderSystem::cameras() const {
-    std::vector<Camera*> out;
-    for (auto& r : cameras_)
-        if (Camera* c = r.get(); c && !c->pendingDestroy() && c->isActiveAndEnabled()) out.push_back(c);
-    return out;
+    int k = kindOf(c);
+    if (k >= 0) sets_[static_cast<size_t>(k)].remove(c);
 }
 
 RenderSystem::~RenderSystem() { world_.beforeRender().unsubscribe(subscription_); }
@@ -486,16 +550,11 @@ RenderSystem& RenderSystem::install(World& world, std::shared_ptr<RenderBackend>
 void RenderSystem::renderFrame() {
     float dt = world_.time().deltaTime;
     Camera* cam = Camera::main(world_);
-    std::erase_if(tracked_, [](const Ref<Component>& r) { return !r; });
-    // A copy: render work may enable or disable components.
-    std::vector<Ref<Component>> work = tracked_;
-    for (auto& r : work) {
-        Component* c = r.get();
-        if (!c || c->pendingDestroy() || !c->isActiveAndEnabled()) continue;
-        if (auto* l = dynamic_cast<LODGroup*>(c)) l->apply(cam);
-        else if (auto* e = dynamic_cast<ParticleEmitter*>(c)) e->simulate(dt);
-        else if (auto* a = dynamic_cast<Animator*>(c)) a->advance(dt);
-    }
+    for (auto& set : sets_) set.prune();
+    // Copies: render work may enable or disable components.
+    for (LODGroup* l : live<LODGroup>(Kind::Lod)) l->apply(cam);
+    for (ParticleEmitter* e : live<ParticleEmitter>(Kind::Emitter)) e->simulate(dt);
+    for (Animator* a : live<Animator>(Kind::Animator)) a->advance(dt);
     try {
         backend_->drawFrame(world_);
     } catch (const std::exception& e) {

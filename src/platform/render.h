@@ -18,8 +18,10 @@
 // Units and conventions follow platform/math.h (y up, z forward, left-handed);
 // mesh triangles are wound clockwise as seen from their front side.
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -196,6 +198,8 @@ public:
     bool hiddenByLod() const { return lodHidden_; }
 
 protected:
+    void onEnable() override;
+    void onDisable() override;
     template <class T>
     static void describeRenderer(Fields<T>& f) {
         f.template field<std::vector<Ref<Material>>>("materials", &T::materials);
@@ -247,6 +251,10 @@ public:
 
     bool isOn() const { return isActiveAndEnabled(); }
     void setOn(bool on) { setEnabled(on); }
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
 };
 
 // ---------------------------------------------------------------- Level of detail
@@ -429,6 +437,10 @@ public:
     TextAnchor anchor = TextAnchor::UpperLeft;
     TextAlignment alignment = TextAlignment::Left;
     AssetPath font;
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
 };
 
 // ---------------------------------------------------------------- Render service
@@ -492,19 +504,36 @@ public:
     std::shared_ptr<Image> captureScreen(bool mipmaps = false);
     std::shared_ptr<Image> captureScreen(int x, int y, int width, int height, bool mipmaps = false);
 
-    // The enabled cameras on active objects, in the order they were enabled
-    // (Camera::main and Camera::allCameras use it instead of a scene walk).
+    // What a backend draws, without walking the scene: the enabled
+    // components of each kind on active objects (in no set order; a backend
+    // sorts as it needs). Camera::main uses cameras().
     std::vector<Camera*> cameras() const;
+    std::vector<Renderer*> renderers() const;
+    std::vector<Light*> lights() const;
+    std::vector<TextMesh*> labels() const;
+    std::vector<ParticleEmitter*> emitters() const;
 
-    // Components with per-frame render work (LOD groups, particle emitters,
-    // animators) and cameras announce themselves while enabled.
+    // Those components announce themselves while enabled (and LOD groups
+    // and animators, for the render step's own work).
     void track(Component* c);
     void untrack(Component* c);
 
 private:
+    enum class Kind { Camera, Renderer, Light, Label, Lod, Emitter, Animator, Count };
+    static int kindOf(const Component* c);
+    // Add and remove in constant time (removal moves the last entry in).
+    struct Set {
+        std::vector<Ref<Component>> items;
+        std::unordered_map<const Component*, size_t> index;
+        void add(Component* c);
+        void remove(const Component* c);
+        void prune();  // drops entries of destroyed components
+    };
+    template <class T>
+    std::vector<T*> live(Kind k) const;
+
     World& world_;
-    std::vector<Ref<Component>> tracked_;
-    std::vector<Ref<Camera>> cameras_;
+    std::array<Set, static_cast<size_t>(Kind::Count)> sets_;
     std::shared_ptr<RenderBackend> backend_;
     int64_t frames_ = 0;
     uint64_t subscription_ = 0;

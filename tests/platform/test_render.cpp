@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/camera.h"
@@ -335,6 +336,34 @@ TEST_F(RenderFixture, ScreenCaptureHasTheScreensSizeAndBecomesASprite) {
     EXPECT_EQ(part->pixel(0, 0), Color::red());
     EXPECT_EQ(part->pixel(39, 0), Color::black());
     EXPECT_THROW(render->captureScreen(0, 0, -5, 5), std::invalid_argument);
+}
+
+TEST_F(RenderFixture, TheServiceKnowsWhatIsDrawnWithoutWalkingTheScene) {
+    auto count = [](auto v) { return v.size(); };
+    std::vector<MeshRenderer*> rs;
+    for (int i = 0; i < 50; ++i) rs.push_back(&world.create("r").addComponent<MeshRenderer>());
+    auto& light = world.create("sun").addComponent<Light>();
+    auto& label = world.create("RenderCamText").addComponent<TextMesh>();
+    EXPECT_EQ(count(render->renderers()), 50u);
+    EXPECT_EQ(count(render->lights()), 1u);
+    EXPECT_EQ(count(render->labels()), 1u);
+    // Disabled, inactive and destroyed ones drop out; re-enabled ones come back.
+    rs[3]->setEnabled(false);
+    rs[10]->gameObject().setActive(false);
+    world.destroy(rs[20]->gameObject());
+    world.destroyImmediate(rs[49]->gameObject());
+    light.setOn(false);
+    world.step();
+    EXPECT_EQ(count(render->renderers()), 46u);
+    EXPECT_EQ(count(render->lights()), 0u);
+    rs[3]->setEnabled(true);
+    rs[10]->gameObject().setActive(true);
+    light.setOn(true);
+    EXPECT_EQ(count(render->renderers()), 48u);
+    EXPECT_EQ(count(render->lights()), 1u);
+    auto all = render->renderers();
+    EXPECT_EQ(std::count(all.begin(), all.end(), rs[3]), 1);
+    (void)label;
 }
 
 TEST_F(RenderFixture, LightsSwitchWithTheirComponent) {
