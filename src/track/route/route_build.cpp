@@ -317,8 +317,8 @@ struct Builder {
             int k = 0;
             for (auto& b : mine) {
                 ++k;
-                b.name = t.desc->name + " board " + pad(k, 3) + " (" + std::to_string(b.limits[0]) + "/" +
-                         std::to_string(b.limits[1]) + ")";
+                b.name = t.desc->name + " board " + pad(k, 3) + " [" + std::to_string(b.limits[0]) + ", " +
+                         std::to_string(b.limits[1]) + "]";
                 b.id = t.id + ".board." + pad(k, 3);
                 boards.push_back(b);
             }
