@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+
+#include <unistd.h>
 
 #include "track/route/route.h"
 #include "track/route/route_scene.h"
@@ -327,4 +331,30 @@ TEST(RouteBuild, TheSceneCarriesWhatTheGameLooksUpByName) {
         for (auto& c : h["children"]) lamp = lamp || c["name"] == "SignalRed";
         EXPECT_TRUE(lamp) << h["name"];
     }
+}
+
+TEST(RouteTemplates, TrainsLongerThanTheLayoutAreReported) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("velkira-route-templates-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "Engines");
+    fs::create_directories(dir / "Coaches");
+    auto write = [&](const fs::path& p, const std::string& text) { std::ofstream(dir / p) << text; };
+    write("Coaches/Long.json", R"({"format": "velkira-template", "version": 1, "objects": [
+        {"name": "Long", "components": [{"type": "TrainLength", "fields": {"length": 30}}]}]})");
+    write("Engines/Loco.json", R"({"format": "velkira-template", "version": 1, "objects": [
+        {"name": "Loco", "children": [
+          {"name": "EngineModel", "components": [{"type": "TrainLength", "fields": {"length": 20}}]},
+          {"name": "Coach", "components": [{"type": "CoachData", "fields": {"TrainOrder": [
+            {"template": "Coaches/Long"}, {"template": "Coaches/Long"}, {"template": "Coaches/Missing"}]}}]}]}]})");
+    TemplateTrains t = readTrainTemplates(dir.string());
+    fs::remove_all(dir);
+    EXPECT_EQ(t.templates, 2);
+    EXPECT_DOUBLE_EQ(t.longestCar, 30);
+    EXPECT_DOUBLE_EQ(t.longestTrain, 80);
+    Network n;  // laid out for 25-unit cars and 225-unit trains
+    std::string all;
+    for (auto& p : checkAgainstTemplates(n, t)) all += p + "\n";
+    EXPECT_NE(all.find("a car of 30.0 units (Coaches/Long (Long)), longer than the 25.0"), std::string::npos) << all;
+    EXPECT_NE(all.find("names coach template \"Coaches/Missing\", which is not there"), std::string::npos) << all;
+    EXPECT_EQ(all.find("make a train of"), std::string::npos) << all;
 }

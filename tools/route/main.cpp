@@ -2,12 +2,16 @@
 // routes.
 //
 //   velkira-route build <description.json> <scene.json>
-//   velkira-route check <description-or-scene.json>...
+//   velkira-route check [--templates <folder>] <description-or-scene.json>...
 //
+// With --templates, the route is also held against the train templates: no
+// car and no train of theirs may be longer than the route was laid out for.
 // build refuses to write a scene whose layout has faults; check prints each
 // route's summary and every problem, and exits 1 when there is any.
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <iostream>
 #include <sstream>
 
@@ -17,7 +21,7 @@ namespace {
 
 int usage() {
     std::cerr << "usage: velkira-route build <description.json> <scene.json>\n"
-                 "       velkira-route check <description-or-scene.json>...\n";
+                 "       velkira-route check [--templates <folder>] <description-or-scene.json>...\n";
     return 2;
 }
 
@@ -61,7 +65,7 @@ int build(const std::string& in, const std::string& out) {
     return 0;
 }
 
-int check(const std::string& path) {
+int check(const std::string& path, const vk::route::TemplateTrains* templates) {
     auto j = readJson(path);
     vk::route::Network n;
     std::string title;
@@ -80,6 +84,13 @@ int check(const std::string& path) {
     }
     auto r = vk::route::checkNetwork(n);
     std::cout << title << "\n" << r.summary;
+    if (templates) {
+        std::cout << "train templates: " << templates->templates << ", longest car " << templates->longestCar << " ("
+                  << templates->longestCarName << "), longest train " << templates->longestTrain << " ("
+                  << templates->longestTrainName << ")\n";
+        auto more = vk::route::checkAgainstTemplates(n, *templates);
+        r.problems.insert(r.problems.end(), more.begin(), more.end());
+    }
     if (r.ok()) {
         std::cout << "ok\n";
         return 0;
@@ -97,8 +108,15 @@ int main(int argc, char** argv) {
     try {
         if (verb == "build" && argc == 4) return build(argv[2], argv[3]);
         if (verb == "check" && argc >= 3) {
+            int first = 2;
+            std::optional<vk::route::TemplateTrains> templates;
+            if (std::string(argv[2]) == "--templates") {
+                if (argc < 5) return usage();
+                templates = vk::route::readTrainTemplates(argv[3]);
+                first = 4;
+            }
             int rc = 0;
-            for (int i = 2; i < argc; ++i) rc = std::max(rc, check(argv[i]));
+            for (int i = first; i < argc; ++i) rc = std::max(rc, check(argv[i], templates ? &*templates : nullptr));
             return rc;
         }
     } catch (const vk::route::RouteError& e) {

@@ -304,3 +304,23 @@ Network readScene(const nlohmann::json& scene);
 Network networkFromDescription(const Description& d);
 
 }  // namespace vk::route
+
+namespace vk::route {
+
+// The train templates' dimensions, so a route can be held against the trains
+// that will run on it: every car's `TrainLength.length`, and each engine
+// template's train (its engine model and the coaches its `CoachData.TrainOrder`
+// names, for the player's and the AI variants).
+struct TemplateTrains {
+    int templates = 0;
+    double longestCar = 0;
+    std::string longestCarName;
+    double longestTrain = 0;
+    std::string longestTrainName;
+    std::vector<std::string> problems;  // unreadable files, missing coach templates
+};
+TemplateTrains readTrainTemplates(const std::string& folder);
+// Problems when the templates need more room than the network was laid out for.
+std::vector<std::string> checkAgainstTemplates(const Network& n, const TemplateTrains& t);
+
+}  // namespace vk::route
