@@ -722,8 +722,17 @@ struct Builder {
             for (auto& it : platforms) {
                 if (it.station != st->id) continue;
                 const TrackLine& l = tracks[it.track].line;
-                addChild(g, object("stop." + it.id, "Stop " + it.name, l.pointAt(it.dist),
-                                   yawDegrees(l.tangentAt(it.dist))));
+                // A stop board beside the track where the front of the train
+                // stops, on the driver's right, facing the driver.
+                Vec3 tan = l.tangentAt(it.dist) * static_cast<float>(sign(it.dir) ? sign(it.dir) : 1);
+                Vec3 right(tan.z, 0, -tan.x);
+                json m = object("stop." + it.id, "Stop " + it.name, l.pointAt(it.dist) + right * 2.4f,
+                                yawDegrees(tan) + 180.0);
+                addChild(m, box("stop." + it.id + ".post", "Post", Vec3(0, 1.3f, 0), 0, Vec3(0.1f, 2.6f, 0.1f),
+                                color32(40, 40, 40), MeshShape::Cylinder));
+                addChild(m, box("stop." + it.id + ".board", "Board", Vec3(0, 2.8f, 0.06f), 0, Vec3(0.7f, 0.7f, 0.05f),
+                                color32(245, 245, 245)));
+                addChild(g, m);
             }
             addChild(points, g);
         }
