@@ -96,6 +96,10 @@ void AITrainManager::start() {
 }
 
 void AITrainManager::update() {
+    // A mover still waiting for the network's binding has no walker yet;
+    // there is nothing to drive until it has.
+    if (TrainController* tc = trainController.get(); tc && !tc->mysplinewalkerdistance) return;
+    if (!GameController::trackManager) return;
     try {
         CheckForTrackItems();
         ApplySpeeds(world().time().deltaTime);

@@ -213,13 +213,14 @@ TEST(ProximityCheck, AiSoundFollowsTheCameraDistance) {
     TestTrain ai = b.train("AI", t, 0, Direction::forward, 1);
     TestTrain player = b.train("Player", t, 500, Direction::forward, 1, true);
     auto& driver = ai.item->gameObject().addComponent<AITrainManager>();
-    player.item->gameObject().addComponent<AITrainManager>().soundActive = true;
+    auto& playerDriver = player.item->gameObject().addComponent<AITrainManager>();
     GameObject& cam = b.world.create("Main Camera(Clone)");
     cam.setTag("MainCamera");
     cam.addComponent<Camera>();
     auto& inset = b.world.create("RenderTrainCam").addComponent<RenderCamScript>();
     Game::renderCamScript = &inset;
     ASSERT_TRUE(b.settle());
+    playerDriver.soundActive = true;  // after the driver's start, which switches it off
     const Vec3 at = ai.item->transform().position();
 
     struct Step {
