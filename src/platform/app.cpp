@@ -56,6 +56,10 @@ const std::vector<OptionSpec>& specs() {
              o.headless = true;
              return std::string();
          }},
+        {"fullscreen", nullptr, "open the window over the whole screen", [](AppOptions& o, const std::string&) {
+             o.fullscreen = true;
+             return std::string();
+         }},
         {"frames", "N", "stop after N frames", [](AppOptions& o, const std::string& v) {
              int64_t n = 0;
              std::string e = parseInt(v, 0, n);
@@ -170,7 +174,7 @@ std::string usageText() {
 
 std::string versionText() { return std::string("velkira ") + VELKIRA_VERSION + "\n"; }
 
-int runApp(const AppOptions& options) {
+int runApp(const AppOptions& options, const FrontendFactory& openFrontend) {
     if (options.help) {
         std::cout << usageText();
         return 0;
@@ -190,8 +194,21 @@ int runApp(const AppOptions& options) {
             return 1;
         }
     }
-    if (!options.headless)
-        std::cerr << "velkira: this build has no desktop window yet; running headless\n";
+    std::unique_ptr<Frontend> frontend;
+    if (!options.headless && !openFrontend) {
+        std::cerr << "velkira: this build has no desktop window; running headless\n";
+    } else if (!options.headless) {
+        try {
+            frontend = openFrontend(options);
+        } catch (const FrontendUnavailable& e) {
+            std::cerr << "velkira: " << e.what() << "\nvelkira: run with --headless to play without a window\n";
+            return 1;
+        } catch (const std::exception& e) {
+            std::cerr << "velkira: the window cannot be opened: " << e.what()
+                      << "\nvelkira: run with --headless to play without a window\n";
+            return 1;
+        }
+    }
 
     WorldOptions wo;
     wo.frameDelta = options.frameDelta;
@@ -199,18 +216,22 @@ int runApp(const AppOptions& options) {
     wo.assetsRoot = options.assetsDir;
     wo.dataDir = options.dataDir;
     World world(wo);
-    HeadlessDeviceOptions dev;
-    dev.dataFolder = world.dataDir();
-    auto device = std::make_shared<HeadlessDevice>(dev);
-    world.setService<Device>(device);
     world.setService<Preferences>(openPreferences(world.dataDir()));
+    if (frontend) {
+        frontend->install(world);
+    } else {
+        HeadlessDeviceOptions dev;
+        dev.dataFolder = world.dataDir();
+        world.setService<Device>(std::make_shared<HeadlessDevice>(dev));
+        installAudio(world);
+    }
+    Device& device = world.require<Device>();
     Physics::install(world);
-    installAudio(world);
-    installInput(world, {}, std::move(script));
+    installInput(world, frontend ? frontend->inputOptions() : InputOptions{}, std::move(script));
     installUi(world);
     installDebugOverlay(world);
     // Last among the services, so the widgets have laid themselves out when a frame is drawn.
-    RenderSystem::install(world);
+    RenderSystem::install(world, frontend ? frontend->renderBackend() : nullptr);
 
     world.loadScene(world.sceneName(0));
     if (world.activeScene().buildIndex() != 0) {
@@ -223,12 +244,27 @@ int runApp(const AppOptions& options) {
     auto oldTerm = std::signal(SIGTERM, onSignal);
     bool bounded = options.frames || options.seconds;
     if (!bounded) log::info("running until quit or interrupted");
+    if (frontend) {
+        // Real time: each frame advances by the time the last one took.
+        auto last = std::chrono::steady_clock::now();
+        float delta = options.frameDelta;
+        while (!g_interrupted && !device.quitRequested()) {
+            if (options.frames && world.time().frameCount >= *options.frames) break;
+            if (options.seconds && world.time().unscaledTime >= *options.seconds) break;
+            if (!frontend->beginFrame(world)) break;
+            world.step(delta);
+            frontend->endFrame(world);
+            auto now = std::chrono::steady_clock::now();
+            delta = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+    }
     // Bounded runs go as fast as they can; an open-ended one keeps to real
     // time so it does not spin a processor for nothing.
     auto next = std::chrono::steady_clock::now();
     auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(options.frameDelta));
-    while (!g_interrupted && !device->quitRequested()) {
+    while (!frontend && !g_interrupted && !device.quitRequested()) {
         if (options.frames && world.time().frameCount >= *options.frames) break;
         if (options.seconds && world.time().unscaledTime + options.frameDelta * 1e-3 >= *options.seconds) break;
         world.step();

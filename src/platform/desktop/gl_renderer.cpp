@@ -1,0 +1,971 @@
+#include "platform/desktop/gl_renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/camera.h"
+#include "platform/desktop/gl.h"
+#include "platform/desktop/leak_check.h"
+#include "platform/desktop/png.h"
+#include "platform/device.h"
+#include "platform/environment.h"
+#include "platform/log.h"
+#include "platform/overlay.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace vk {
+
+namespace {
+
+constexpr int kMaxLights = 8;
+
+const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uView;
+uniform mat4 uProj;
+uniform vec3 uInvScale2;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    // mat3(uModel) is rotation times scale; dividing by the squared scale
+    // first leaves rotation over scale, the inverse transpose.
+    vNormal = mat3(uModel) * (aNormal * uInvScale2);
+    vUv = aUv;
+    gl_Position = uProj * (uView * w);
+}
+)";
+
+const char* kMeshFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform int uLit;
+uniform int uTextured;   // 0 none, 1 colour picture, 2 coverage (text)
+uniform sampler2D uTex;
+uniform vec3 uSunDir;    // the way the sunlight travels
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];    // position, range
+uniform vec4 uLightColor[8];  // colour times intensity, 1 for a spot
+uniform vec4 uLightDir[8];    // spot direction, cosine of the half angle
+uniform int uFogMode;         // 0 off, 1 linear, 2 exponential, 3 exponential squared
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;      // density, start, end
+uniform vec3 uCamPos;
+out vec4 fragColor;
+void main() {
+    vec4 base = uColor;
+    if (uTextured == 1) base *= texture(uTex, vUv);
+    else if (uTextured == 2) base.a *= texture(uTex, vUv).r;
+    vec3 c = base.rgb;
+    if (uLit != 0) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
+        for (int i = 0; i < uLightCount; ++i) {
+            vec3 d = uLightPos[i].xyz - vWorld;
+            float dist = length(d);
+            float range = uLightPos[i].w;
+            if (dist >= range) continue;
+            vec3 l = d / max(dist, 1e-4);
+            float att = 1.0 - dist / range;
+            att *= att;
+            if (uLightColor[i].w > 0.5) {
+                float edge = uLightDir[i].w;
+                att *= smoothstep(edge, mix(edge, 1.0, 0.25), dot(-l, uLightDir[i].xyz));
+            }
+            light += uLightColor[i].rgb * att * max(dot(n, l), 0.0);
+        }
+        c *= light;
+    }
+    if (uFogMode != 0) {
+        float dist = length(vWorld - uCamPos);
+        float f;
+        if (uFogMode == 1) f = clamp((uFogParams.z - dist) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
+        else if (uFogMode == 2) f = exp(-uFogParams.x * dist);
+        else { float e = uFogParams.x * dist; f = exp(-e * e); }
+        c = mix(uFogColor, c, f);
+    }
+    fragColor = vec4(c, base.a);
+}
+)";
+
+const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+uniform vec2 uScreen;
+out vec2 vUv;
+void main() {
+    vUv = aUv;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(#version 330 core
+in vec2 vUv;
+uniform vec4 uColor;
+uniform int uMode;   // 0 solid, 1 colour picture, 2 coverage (text)
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    vec4 c = uColor;
+    if (uMode == 1) c *= texture(uTex, vUv);
+    else if (uMode == 2) c.a *= texture(uTex, vUv).r;
+    fragColor = c;
+}
+)";
+
+GLuint compile(GLenum type, const char* source, const char* what) {
+    GLuint s = gl::CreateShader(type);
+    gl::ShaderSource(s, 1, &source, nullptr);
+    gl::CompileShader(s);
+    GLint ok = 0;
+    gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char logText[2048] = {};
+        gl::GetShaderInfoLog(s, sizeof logText, nullptr, logText);
+        gl::DeleteShader(s);
+        throw std::runtime_error(std::string("the ") + what + " shader does not compile: " + logText);
+    }
+    return s;
+}
+
+GLuint link(const char* vs, const char* fs, const char* what) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, what), f = compile(GL_FRAGMENT_SHADER, fs, what);
+    GLuint p = gl::CreateProgram();
+    gl::AttachShader(p, v);
+    gl::AttachShader(p, f);
+    gl::LinkProgram(p);
+    gl::DeleteShader(v);
+    gl::DeleteShader(f);
+    GLint ok = 0;
+    gl::GetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char logText[2048] = {};
+        gl::GetProgramInfoLog(p, sizeof logText, nullptr, logText);
+        gl::DeleteProgram(p);
+        throw std::runtime_error(std::string("the ") + what + " shader does not link: " + logText);
+    }
+    return p;
+}
+
+struct Texture {
+    GLuint id = 0;
+    int width = 0, height = 0;
+};
+
+Texture uploadTexture(const uint8_t* data, int w, int h, GLenum format, bool mipmaps) {
+    Texture t;
+    t.width = w;
+    t.height = h;
+    gl::GenTextures(1, &t.id);
+    gl::BindTexture(GL_TEXTURE_2D, t.id);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLenum internal = format == GL_RED ? GL_R8 : format == GL_RGB ? GL_RGB8 : GL_RGBA8;
+    gl::TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, format, GL_UNSIGNED_BYTE, data);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (mipmaps) {
+        gl::GenerateMipmap(GL_TEXTURE_2D);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+    return t;
+}
+
+Texture uploadImage(const Image& img) {
+    return uploadTexture(img.bytes().data(), img.width(), img.height(),
+                         img.format() == PixelFormat::RGBA32 ? GL_RGBA : GL_RGB, img.mipmaps());
+}
+
+// A framebuffer with a colour and a depth renderbuffer.
+struct Target {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0, samples = 0;
+    void release() {
+        if (fbo) gl::DeleteFramebuffers(1, &fbo);
+        if (color) gl::DeleteRenderbuffers(1, &color);
+        if (depth) gl::DeleteRenderbuffers(1, &depth);
+        *this = {};
+    }
+    void create(int w, int h, int s) {
+        release();
+        width = w;
+        height = h;
+        samples = s;
+        gl::GenFramebuffers(1, &fbo);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
+        gl::GenRenderbuffers(1, &color);
+        gl::BindRenderbuffer(GL_RENDERBUFFER, color);
+        if (s > 0) gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
+        else gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        gl::GenRenderbuffers(1, &depth);
+        gl::BindRenderbuffer(GL_RENDERBUFFER, depth);
+        if (s > 0) gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
+        else gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            throw std::runtime_error("the off-screen framebuffer (" + std::to_string(w) + " x " + std::to_string(h) +
+                                     ", " + std::to_string(s) + " samples) is not complete");
+    }
+};
+
+struct GpuMesh {
+    Ref<MeshFilter> owner;
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei count = 0;
+    uint64_t revision = 0;
+    void release() {
+        if (vao) gl::DeleteVertexArrays(1, &vao);
+        if (vbo) gl::DeleteBuffers(1, &vbo);
+        if (ebo) gl::DeleteBuffers(1, &ebo);
+        vao = vbo = ebo = 0;
+    }
+};
+
+// Interleaved vertex: position, normal, uv.
+struct Vertex {
+    float px, py, pz, nx, ny, nz, u, v;
+};
+
+struct UiVertex {
+    float x, y, u, v;
+};
+
+struct TextKey {
+    std::string text;
+    int pixelSize, style, wrap, align;
+    bool operator<(const TextKey& o) const {
+        return std::tie(text, pixelSize, style, wrap, align) < std::tie(o.text, o.pixelSize, o.style, o.wrap, o.align);
+    }
+};
+
+struct CachedText {
+    Texture texture;
+    int64_t lastUsed = 0;
+};
+
+struct Plane {
+    float a, b, c, d;
+};
+
+Vec3 toVec(const Color& c) { return {c.r, c.g, c.b}; }
+
+}  // namespace
+
+struct GlRenderBackend::Impl {
+    GlPresenter presenter;
+    std::shared_ptr<FontSet> fonts;
+    GLuint meshProgram = 0, uiProgram = 0;
+    std::unordered_map<std::string, GLint> meshUniforms, uiUniforms;
+    GLuint uiVao = 0, uiVbo = 0;
+    GLuint dynVao = 0, dynVbo = 0;  // particles and labels
+    Target resolved, multisampled;
+    std::unordered_map<const MeshFilter*, GpuMesh> meshes;
+    std::unordered_map<std::string, Texture> assetTextures;  // id 0: could not be loaded (logged once)
+    std::map<const Image*, std::pair<std::weak_ptr<const Image>, Texture>> imageTextures;
+    std::map<TextKey, CachedText> texts;
+    Texture white;
+    int64_t frame = 0;
+    int drawCalls = 0;
+    World* world = nullptr;
+    Vec2 screen{1280, 720};
+
+    GLint mu(const char* name) {
+        auto it = meshUniforms.find(name);
+        if (it != meshUniforms.end()) return it->second;
+        return meshUniforms[name] = gl::GetUniformLocation(meshProgram, name);
+    }
+    GLint uu(const char* name) {
+        auto it = uiUniforms.find(name);
+        if (it != uiUniforms.end()) return it->second;
+        return uiUniforms[name] = gl::GetUniformLocation(uiProgram, name);
+    }
+
+    void setupVertexLayout() {
+        gl::EnableVertexAttribArray(0);
+        gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
+        gl::EnableVertexAttribArray(1);
+        gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(3 * sizeof(float)));
+        gl::EnableVertexAttribArray(2);
+        gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(6 * sizeof(float)));
+    }
+
+    void init() {
+        meshProgram = link(kMeshVertex, kMeshFragment, "mesh");
+        uiProgram = link(kUiVertex, kUiFragment, "interface");
+        gl::GenVertexArrays(1, &uiVao);
+        gl::GenBuffers(1, &uiVbo);
+        gl::BindVertexArray(uiVao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        gl::EnableVertexAttribArray(0);
+        gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(0));
+        gl::EnableVertexAttribArray(1);
+        gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(2 * sizeof(float)));
+        gl::GenVertexArrays(1, &dynVao);
+        gl::GenBuffers(1, &dynVbo);
+        gl::BindVertexArray(dynVao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, dynVbo);
+        setupVertexLayout();
+        gl::BindVertexArray(0);
+        const uint8_t px[4] = {255, 255, 255, 255};
+        white = uploadTexture(px, 1, 1, GL_RGBA, false);
+    }
+
+    void shutdown() {
+        for (auto& [k, m] : meshes) m.release();
+        for (auto& [k, t] : assetTextures)
+            if (t.id) gl::DeleteTextures(1, &t.id);
+        for (auto& [k, t] : imageTextures) gl::DeleteTextures(1, &t.second.id);
+        for (auto& [k, t] : texts) gl::DeleteTextures(1, &t.texture.id);
+        if (white.id) gl::DeleteTextures(1, &white.id);
+        resolved.release();
+        multisampled.release();
+        if (uiVao) gl::DeleteVertexArrays(1, &uiVao);
+        if (uiVbo) gl::DeleteBuffers(1, &uiVbo);
+        if (dynVao) gl::DeleteVertexArrays(1, &dynVao);
+        if (dynVbo) gl::DeleteBuffers(1, &dynVbo);
+        if (meshProgram) gl::DeleteProgram(meshProgram);
+        if (uiProgram) gl::DeleteProgram(uiProgram);
+    }
+
+    // ---- Resources
+
+    GpuMesh* meshFor(MeshFilter& mf) {
+        uint64_t rev = mf.revision();
+        auto it = meshes.find(&mf);
+        if (it != meshes.end() && (it->second.owner.get() != &mf)) {
+            it->second.release();  // a new filter at a freed one's address
+            meshes.erase(it);
+            it = meshes.end();
+        }
+        if (it == meshes.end()) it = meshes.emplace(&mf, GpuMesh{}).first;
+        GpuMesh& g = it->second;
+        if (g.vao && g.revision == rev) return g.count ? &g : nullptr;
+        const MeshData& data = mf.mesh();
+        g.owner = Ref<MeshFilter>(&mf);
+        g.revision = rev;
+        if (!g.vao) {
+            gl::GenVertexArrays(1, &g.vao);
+            gl::GenBuffers(1, &g.vbo);
+            gl::GenBuffers(1, &g.ebo);
+            gl::BindVertexArray(g.vao);
+            gl::BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+            setupVertexLayout();
+        } else {
+            gl::BindVertexArray(g.vao);
+            gl::BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        }
+        std::vector<Vertex> v(data.positions.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+            const Vec3& p = data.positions[i];
+            Vec3 n = i < data.normals.size() ? data.normals[i] : Vec3(0, 1, 0);
+            Vec2 uv = i < data.uvs.size() ? data.uvs[i] : Vec2();
+            v[i] = {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y};
+        }
+        // Indices past the vertex list would read outside the buffer on the GPU.
+        std::vector<uint32_t> idx;
+        idx.reserve(data.indices.size());
+        for (size_t i = 0; i + 2 < data.indices.size(); i += 3)
+            if (data.indices[i] < v.size() && data.indices[i + 1] < v.size() && data.indices[i + 2] < v.size())
+                idx.insert(idx.end(), {data.indices[i], data.indices[i + 1], data.indices[i + 2]});
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                       GL_STATIC_DRAW);
+        g.count = static_cast<GLsizei>(idx.size());
+        gl::BindVertexArray(0);
+        return g.count ? &g : nullptr;
+    }
+
+    void dropDeadMeshes() {
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (!it->second.owner) {
+                it->second.release();
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = imageTextures.begin(); it != imageTextures.end();) {
+            if (it->second.first.expired()) {
+                gl::DeleteTextures(1, &it->second.second.id);
+                it = imageTextures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // A picture file under assets/; nullptr when it cannot be used (logged once).
+    const Texture* assetTexture(const std::string& path) {
+        if (path.empty()) return nullptr;
+        auto it = assetTextures.find(path);
+        if (it == assetTextures.end()) {
+            Texture t;
+            std::filesystem::path rel(path);
+            bool safe = !rel.is_absolute() && path.find('\\') == std::string::npos;
+            for (auto& part : rel)
+                if (part == "..") safe = false;
+            if (!safe) {
+                log::error("picture path refused (it leaves the assets folder): \"" + path + "\"");
+            } else {
+                try {
+                    auto img = loadPng(world->assetsRoot() / rel);
+                    Image copy = *img;
+                    t = uploadTexture(copy.bytes().data(), copy.width(), copy.height(), GL_RGBA, true);
+                } catch (const PngError& e) {
+                    log::error(std::string("picture not drawn: ") + e.what());
+                }
+            }
+            it = assetTextures.emplace(path, t).first;
+        }
+        return it->second.id ? &it->second : nullptr;
+    }
+
+    const Texture* imageTexture(const std::shared_ptr<const Image>& img) {
+        if (!img || img->empty()) return nullptr;
+        auto it = imageTextures.find(img.get());
+        if (it != imageTextures.end() && it->second.first.lock() == img) return &it->second.second;
+        if (it != imageTextures.end()) {
+            gl::DeleteTextures(1, &it->second.second.id);
+            imageTextures.erase(it);
+        }
+        Texture t = uploadImage(*img);
+        return &imageTextures.emplace(img.get(), std::make_pair(std::weak_ptr<const Image>(img), t)).first->second.second;
+    }
+
+    const Texture* spriteTexture(const Sprite& s) {
+        if (s.image()) return imageTexture(s.image());
+        return assetTexture(s.asset());
+    }
+
+    const Texture* textTexture(const std::string& text, int pixelSize, int style, int wrap, TextAlign align) {
+        if (!fonts || text.empty()) return nullptr;
+        TextKey key{text, pixelSize, style, wrap, static_cast<int>(align)};
+        auto it = texts.find(key);
+        if (it == texts.end()) {
+            TextBitmap bm = fonts->render(text, pixelSize, style, static_cast<float>(wrap), align);
+            CachedText c;
+            c.texture = uploadTexture(bm.coverage.data(), bm.width, bm.height, GL_RED, false);
+            it = texts.emplace(std::move(key), c).first;
+        }
+        it->second.lastUsed = frame;
+        return &it->second.texture;
+    }
+
+    void dropUnusedTexts() {
+        for (auto it = texts.begin(); it != texts.end();) {
+            if (it->second.lastUsed + 2 < frame) {
+                gl::DeleteTextures(1, &it->second.texture.id);
+                it = texts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // ---- 3D
+
+    void setMatrix(GLint loc, const Mat4& m) { gl::UniformMatrix4fv(loc, 1, GL_FALSE, &m.m[0][0]); }
+
+    static std::array<Plane, 6> frustum(const Mat4& vp) {
+        std::array<Plane, 6> p{};
+        auto row = [&](int r) { return std::array<float, 4>{vp(r, 0), vp(r, 1), vp(r, 2), vp(r, 3)}; };
+        auto r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+        for (int i = 0; i < 3; ++i) {
+            const auto& r = i == 0 ? r0 : i == 1 ? r1 : r2;
+            p[i * 2] = {r3[0] + r[0], r3[1] + r[1], r3[2] + r[2], r3[3] + r[3]};
+            p[i * 2 + 1] = {r3[0] - r[0], r3[1] - r[1], r3[2] - r[2], r3[3] - r[3]};
+        }
+        for (auto& q : p) {
+            float len = std::sqrt(q.a * q.a + q.b * q.b + q.c * q.c);
+            if (len > 0) q = {q.a / len, q.b / len, q.c / len, q.d / len};
+        }
+        return p;
+    }
+    static bool inFrustum(const std::array<Plane, 6>& planes, const Bounds& b) {
+        float radius = b.size.length() * 0.5f;
+        for (const auto& q : planes)
+            if (q.a * b.center.x + q.b * b.center.y + q.c * b.center.z + q.d < -radius) return false;
+        return true;
+    }
+
+    void setEnvironment(const Camera& cam, const std::vector<Light*>& lights) {
+        RenderEnvironment defaults;
+        const RenderEnvironment* env = world->service<RenderEnvironment>();
+        if (!env) env = &defaults;
+        Vec3 sunDir(0, -1, 0), sunColor(0, 0, 0);
+        Vec3 camPos = cam.transform().position();
+        std::vector<std::pair<float, Light*>> local;
+        for (Light* l : lights) {
+            if (!l->isOn()) continue;
+            if (l->type == LightType::Directional) {
+                if (sunColor.x == 0 && sunColor.y == 0 && sunColor.z == 0) {
+                    sunDir = l->transform().forward();
+                    sunColor = toVec(l->color) * l->intensity;
+                }
+            } else {
+                local.emplace_back((l->transform().position() - camPos).length() - l->range, l);
+            }
+        }
+        // The nearest lights win when there are more than the shader takes.
+        std::sort(local.begin(), local.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        if (local.size() > kMaxLights) local.resize(kMaxLights);
+        std::array<float, kMaxLights * 4> pos{}, col{}, dir{};
+        for (size_t i = 0; i < local.size(); ++i) {
+            Light* l = local[i].second;
+            Vec3 p = l->transform().position(), d = l->transform().forward();
+            Vec3 c = toVec(l->color) * l->intensity;
+            float half = std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * 3.14159265f / 180.0f;
+            pos[i * 4 + 0] = p.x, pos[i * 4 + 1] = p.y, pos[i * 4 + 2] = p.z, pos[i * 4 + 3] = std::max(l->range, 1e-3f);
+            col[i * 4 + 0] = c.x, col[i * 4 + 1] = c.y, col[i * 4 + 2] = c.z;
+            col[i * 4 + 3] = l->type == LightType::Spot ? 1.0f : 0.0f;
+            dir[i * 4 + 0] = d.x, dir[i * 4 + 1] = d.y, dir[i * 4 + 2] = d.z, dir[i * 4 + 3] = std::cos(half);
+        }
+        gl::Uniform3f(mu("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+        gl::Uniform3f(mu("uSunColor"), sunColor.x, sunColor.y, sunColor.z);
+        gl::Uniform3f(mu("uAmbient"), env->ambientLight.r, env->ambientLight.g, env->ambientLight.b);
+        gl::Uniform1i(mu("uLightCount"), static_cast<GLint>(local.size()));
+        gl::Uniform4fv(mu("uLightPos"), kMaxLights, pos.data());
+        gl::Uniform4fv(mu("uLightColor"), kMaxLights, col.data());
+        gl::Uniform4fv(mu("uLightDir"), kMaxLights, dir.data());
+        int fogMode = !env->fog ? 0 : env->fogMode == FogMode::Linear ? 1 : env->fogMode == FogMode::Exponential ? 2 : 3;
+        gl::Uniform1i(mu("uFogMode"), fogMode);
+        gl::Uniform3f(mu("uFogColor"), env->fogColor.r, env->fogColor.g, env->fogColor.b);
+        gl::Uniform3f(mu("uFogParams"), env->fogDensity, env->fogStartDistance, env->fogEndDistance);
+        gl::Uniform3f(mu("uCamPos"), camPos.x, camPos.y, camPos.z);
+    }
+
+    struct DrawItem {
+        MeshRenderer* renderer;
+        GpuMesh* mesh;
+        Color color;
+        bool lit;
+        const Texture* texture;
+        float depth;
+    };
+
+    void drawMesh(const DrawItem& d) {
+        const Transform& t = d.renderer->transform();
+        Vec3 s = t.lossyScale();
+        auto inv2 = [](float v) { return std::abs(v) > 1e-12f ? 1.0f / (v * v) : 0.0f; };
+        setMatrix(mu("uModel"), Mat4::trs(t.position(), t.rotation(), s));
+        gl::Uniform3f(mu("uInvScale2"), inv2(s.x), inv2(s.y), inv2(s.z));
+        gl::Uniform4f(mu("uColor"), d.color.r, d.color.g, d.color.b, d.color.a);
+        gl::Uniform1i(mu("uLit"), d.lit ? 1 : 0);
+        gl::Uniform1i(mu("uTextured"), d.texture ? 1 : 0);
+        if (d.texture) gl::BindTexture(GL_TEXTURE_2D, d.texture->id);
+        // A negative scale mirrors the mesh and so turns its winding round.
+        bool mirrored = s.x * s.y * s.z < 0;
+        gl::FrontFace(mirrored ? GL_CCW : GL_CW);
+        gl::BindVertexArray(d.mesh->vao);
+        gl::DrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls;
+    }
+
+    void drawDynamic(const std::vector<Vertex>& v) {
+        if (v.empty()) return;
+        gl::BindVertexArray(dynVao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, dynVbo);
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STREAM_DRAW);
+        gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+        ++drawCalls;
+    }
+
+    void drawCamera(Camera& cam, const std::vector<MeshRenderer*>& renderers, const std::vector<Light*>& lights,
+                    const std::vector<ParticleEmitter*>& emitters, const std::vector<TextMesh*>& labels) {
+        Rect r = cam.pixelRect();
+        int x = static_cast<int>(std::lround(r.x)), y = static_cast<int>(std::lround(r.y));
+        int w = static_cast<int>(std::lround(r.width)), h = static_cast<int>(std::lround(r.height));
+        if (w <= 0 || h <= 0) return;
+        gl::Viewport(x, y, w, h);
+        gl::Scissor(x, y, w, h);
+        gl::Enable(GL_SCISSOR_TEST);
+        gl::DepthMask(GL_TRUE);
+        GLbitfield clear = 0;
+        Color bg = cam.backgroundColor;
+        if (cam.clearFlags == CameraClear::Skybox) {
+            const RenderEnvironment* env = world->service<RenderEnvironment>();
+            if (env && env->skyColor.a > 0) bg = env->skyColor;
+        }
+        if (cam.clearFlags == CameraClear::Skybox || cam.clearFlags == CameraClear::SolidColor) {
+            gl::ClearColor(bg.r, bg.g, bg.b, 1.0f);
+            clear |= GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+        } else if (cam.clearFlags == CameraClear::DepthOnly) {
+            clear |= GL_DEPTH_BUFFER_BIT;
+        }
+        if (clear) gl::Clear(clear);
+
+        Mat4 view = cam.worldToCameraMatrix(), proj = cam.projectionMatrix();
+        auto planes = frustum(proj * view);
+        Vec3 camPos = cam.transform().position();
+        Vec3 camFwd = cam.transform().forward();
+
+        gl::UseProgram(meshProgram);
+        setMatrix(mu("uView"), view);
+        setMatrix(mu("uProj"), proj);
+        gl::Uniform1i(mu("uTex"), 0);
+        gl::ActiveTexture(GL_TEXTURE0);
+        setEnvironment(cam, lights);
+
+        std::vector<DrawItem> opaque, blended;
+        for (MeshRenderer* mr : renderers) {
+            if (!mr->isVisible()) continue;
+            MeshFilter* mf = mr->meshFilter();
+            if (!mf || mf->shape == MeshShape::None) continue;
+            if (!inFrustum(planes, mr->bounds())) continue;
+            GpuMesh* g = meshFor(*mf);
+            if (!g) continue;
+            Material* mat = mr->sharedMaterial();
+            Color c = mf->color;
+            std::string shader = "Standard";
+            const Texture* tex = nullptr;
+            if (mat) {
+                c = {c.r * mat->color.r, c.g * mat->color.g, c.b * mat->color.b, c.a * mat->color.a};
+                shader = mat->shader;
+                tex = assetTexture(mat->texture.path);
+            }
+            float depth = dot(mr->bounds().center - camPos, camFwd);
+            DrawItem d{mr, g, c, shader != "Unlit", tex, depth};
+            (shader == "Transparent" || c.a < 1.0f ? blended : opaque).push_back(d);
+        }
+        gl::Enable(GL_DEPTH_TEST);
+        gl::DepthFunc(GL_LESS);
+        gl::Enable(GL_CULL_FACE);
+        gl::CullFace(GL_BACK);
+        gl::Disable(GL_BLEND);
+        for (auto& d : opaque) drawMesh(d);
+        // Transparent things far to near, over the opaque ones, without hiding one another.
+        std::sort(blended.begin(), blended.end(), [](auto& a, auto& b) { return a.depth > b.depth; });
+        gl::Enable(GL_BLEND);
+        gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl::DepthMask(GL_FALSE);
+        for (auto& d : blended) drawMesh(d);
+        gl::FrontFace(GL_CW);
+
+        // Particles: quads facing the camera, unlit, in the emitter's colour.
+        gl::Disable(GL_CULL_FACE);
+        Vec3 right = cam.transform().right(), up = cam.transform().up();
+        setMatrix(mu("uModel"), Mat4::identity());
+        gl::Uniform3f(mu("uInvScale2"), 1, 1, 1);
+        gl::Uniform1i(mu("uLit"), 0);
+        gl::Uniform1i(mu("uTextured"), 0);
+        for (ParticleEmitter* e : emitters) {
+            if (!e->isActiveAndEnabled() || e->particles().empty()) continue;
+            std::vector<Vertex> v;
+            v.reserve(e->particles().size() * 6);
+            for (const Particle& p : e->particles()) {
+                Vec3 a = right * (p.size * 0.5f), b = up * (p.size * 0.5f);
+                Vec3 c[4] = {p.position - a - b, p.position + a - b, p.position + a + b, p.position - a + b};
+                for (int k : {0, 1, 2, 0, 2, 3}) v.push_back({c[k].x, c[k].y, c[k].z, 0, 0, -1, 0, 0});
+            }
+            gl::Uniform4f(mu("uColor"), e->color.r, e->color.g, e->color.b, e->color.a);
+            drawDynamic(v);
+        }
+
+        // 3D labels in their object's x-y plane, read from the side facing -z.
+        for (TextMesh* tm : labels) {
+            if (!tm->isActiveAndEnabled() || tm->text.empty()) continue;
+            int px = tm->fontSize > 0 ? tm->fontSize : 32;
+            TextAlign align = tm->alignment == TextAlignment::Left ? TextAlign::Left
+                              : tm->alignment == TextAlignment::Center ? TextAlign::Center
+                                                                        : TextAlign::Right;
+            const Texture* tex = textTexture(tm->text, px, 0, 0, align);
+            if (!tex) continue;
+            float unit = tm->characterSize / static_cast<float>(px);
+            float tw = tex->width * unit, th = tex->height * unit;
+            int a = static_cast<int>(tm->anchor);
+            float x0 = (a % 3 == 0) ? 0 : (a % 3 == 1) ? -tw / 2 : -tw;
+            float y1 = (a / 3 == 0) ? 0 : (a / 3 == 1) ? th / 2 : th;
+            float y0 = y1 - th;
+            Vertex q[4] = {{x0, y0, 0, 0, 0, -1, 0, 1}, {x0 + tw, y0, 0, 0, 0, -1, 1, 1},
+                           {x0 + tw, y1, 0, 0, 0, -1, 1, 0}, {x0, y1, 0, 0, 0, -1, 0, 0}};
+            std::vector<Vertex> v;
+            for (int k : {0, 1, 2, 0, 2, 3}) v.push_back(q[k]);
+            const Transform& t = tm->transform();
+            setMatrix(mu("uModel"), Mat4::trs(t.position(), t.rotation(), t.lossyScale()));
+            gl::Uniform4f(mu("uColor"), tm->color.r, tm->color.g, tm->color.b, tm->color.a);
+            gl::Uniform1i(mu("uTextured"), 2);
+            gl::BindTexture(GL_TEXTURE_2D, tex->id);
+            drawDynamic(v);
+        }
+        gl::DepthMask(GL_TRUE);
+        gl::Disable(GL_SCISSOR_TEST);
+        gl::BindVertexArray(0);
+    }
+
+    // ---- Interface
+
+    void uiDraw(const std::vector<UiVertex>& v, const Color& c, int mode, GLuint tex) {
+        if (v.empty() || c.a <= 0) return;
+        gl::Uniform4f(uu("uColor"), c.r, c.g, c.b, c.a);
+        gl::Uniform1i(uu("uMode"), mode);
+        gl::BindTexture(GL_TEXTURE_2D, tex ? tex : white.id);
+        gl::BindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(UiVertex)), v.data(), GL_STREAM_DRAW);
+        gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+        ++drawCalls;
+    }
+
+    void uiRect(Rect r, const Color& c) {
+        UiVertex q[4] = {{r.x, r.y, 0, 0}, {r.x + r.width, r.y, 0, 0}, {r.x + r.width, r.y + r.height, 0, 0},
+                         {r.x, r.y + r.height, 0, 0}};
+        std::vector<UiVertex> v;
+        for (int k : {0, 1, 2, 0, 2, 3}) v.push_back(q[k]);
+        uiDraw(v, c, 0, 0);
+    }
+
+    // Text inside `local` (a rectangle of a space mapped to the screen by
+    // `toScreen`, `unitsPerPixel` of it to a screen pixel).
+    void uiText(const std::string& text, int pixelSize, int style, TextAnchor anchor, Rect local,
+                const Affine2& toScreen, float unitsPerPixel, const Color& color) {
+        if (text.empty() || pixelSize <= 0) return;
+        int a = static_cast<int>(anchor);
+        TextAlign align = a % 3 == 0 ? TextAlign::Left : a % 3 == 1 ? TextAlign::Center : TextAlign::Right;
+        int wrap = static_cast<int>(std::floor(local.width / unitsPerPixel));
+        const Texture* tex = textTexture(text, pixelSize, style, std::max(wrap, 1), align);
+        if (!tex) return;
+        float tw = tex->width * unitsPerPixel, th = tex->height * unitsPerPixel;
+        float x0 = a % 3 == 0 ? local.x : a % 3 == 1 ? local.x + (local.width - tw) / 2 : local.x + local.width - tw;
+        float y0 = a / 3 == 0 ? local.y + local.height - th : a / 3 == 1 ? local.y + (local.height - th) / 2 : local.y;
+        Vec2 p[4] = {toScreen.apply({x0, y0}), toScreen.apply({x0 + tw, y0}), toScreen.apply({x0 + tw, y0 + th}),
+                     toScreen.apply({x0, y0 + th})};
+        // Whole pixels keep the glyphs sharp when the map is a plain move.
+        if (toScreen.b == 0 && toScreen.c == 0) {
+            float dx = std::round(p[0].x) - p[0].x, dy = std::round(p[0].y) - p[0].y;
+            for (auto& q : p) q = {q.x + dx, q.y + dy};
+        }
+        UiVertex q[4] = {{p[0].x, p[0].y, 0, 1}, {p[1].x, p[1].y, 1, 1}, {p[2].x, p[2].y, 1, 0}, {p[3].x, p[3].y, 0, 0}};
+        std::vector<UiVertex> v;
+        for (int k : {0, 1, 2, 0, 2, 3}) v.push_back(q[k]);
+        uiDraw(v, color, 2, tex->id);
+    }
+
+    void drawImage(const UiImage& img, const UiDrawItem& item) {
+        std::vector<Vec2> poly = img.visiblePolygon();
+        if (poly.size() < 3) return;
+        Sprite sprite = img.sprite();
+        const Texture* tex = sprite ? spriteTexture(sprite) : nullptr;
+        Rect local = item.local;
+        Rect sr = sprite.rect();
+        if (tex && (sr.width <= 0 || sr.height <= 0)) sr = {0, 0, static_cast<float>(tex->width), static_cast<float>(tex->height)};
+        Rect shown = local;
+        if (tex && img.preserveAspect && sr.width > 0 && sr.height > 0 && local.width > 0 && local.height > 0) {
+            float aspect = sr.width / sr.height;
+            if (local.width / local.height > aspect) {
+                shown.width = local.height * aspect;
+                shown.x = local.x + (local.width - shown.width) / 2;
+            } else {
+                shown.height = local.width / aspect;
+                shown.y = local.y + (local.height - shown.height) / 2;
+            }
+        }
+        std::vector<UiVertex> fan;
+        auto vertexOf = [&](Vec2 p) {
+            float fx = local.width != 0 ? (p.x - local.x) / local.width : 0;
+            float fy = local.height != 0 ? (p.y - local.y) / local.height : 0;
+            Vec2 q{shown.x + fx * shown.width, shown.y + fy * shown.height};
+            Vec2 s = item.toScreen.apply(q);
+            float u = 0, v = 0;
+            if (tex) {
+                u = (sr.x + fx * sr.width) / static_cast<float>(tex->width);
+                v = (sr.y + fy * sr.height) / static_cast<float>(tex->height);
+            }
+            return UiVertex{s.x, s.y, u, v};
+        };
+        for (size_t i = 1; i + 1 < poly.size(); ++i) {
+            fan.push_back(vertexOf(poly[0]));
+            fan.push_back(vertexOf(poly[i]));
+            fan.push_back(vertexOf(poly[i + 1]));
+        }
+        if (const Shadow* sh = img.getComponent<Shadow>(); sh && sh->isActiveAndEnabled()) {
+            std::vector<UiVertex> moved = fan;
+            for (auto& v : moved) v.x += sh->effectDistance.x * item.scaleFactor, v.y += sh->effectDistance.y * item.scaleFactor;
+            uiDraw(moved, sh->effectColor, tex ? 1 : 0, tex ? tex->id : 0);
+        }
+        uiDraw(fan, img.color, tex ? 1 : 0, tex ? tex->id : 0);
+    }
+
+    void drawText(const Text& t, const UiDrawItem& item) {
+        float sf = item.scaleFactor > 0 ? item.scaleFactor : 1;
+        int px = static_cast<int>(std::lround(t.fontSize * sf));
+        int style = static_cast<int>(t.fontStyle);
+        float unit = 1.0f / sf;
+        if (const Shadow* sh = t.getComponent<Shadow>(); sh && sh->isActiveAndEnabled()) {
+            Rect moved = item.local;
+            moved.x += sh->effectDistance.x;
+            moved.y += sh->effectDistance.y;
+            uiText(t.text, px, style, t.alignment, moved, item.toScreen, unit, sh->effectColor);
+        }
+        uiText(t.text, px, style, t.alignment, item.local, item.toScreen, unit, t.color);
+    }
+
+    void drawDropdownOption(const UiDrawItem& item) {
+        const Dropdown* dd = item.dropdown.get();
+        if (!dd || item.option < 0 || item.option >= static_cast<int>(dd->options.size())) return;
+        float x0 = item.corners[0].x, y0 = item.corners[0].y, x1 = item.corners[2].x, y1 = item.corners[2].y;
+        Rect row{std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+        uiRect(row, Color(0.55f, 0.55f, 0.58f, 1));
+        Rect inner{row.x + 1, row.y + 1, row.width - 2, row.height - 2};
+        bool chosen = item.option == dd->value();
+        uiRect(inner, chosen ? Color(0.80f, 0.87f, 0.97f, 1) : Color(0.97f, 0.97f, 0.97f, 1));
+        const Text* caption = dd->captionText.get();
+        float sf = item.scaleFactor > 0 ? item.scaleFactor : 1;
+        int px = static_cast<int>(std::lround((caption ? caption->fontSize : 14) * sf));
+        Rect textRect{inner.x + 8 * sf, inner.y, inner.width - 16 * sf, inner.height};
+        uiText(dd->options[item.option], px, 0, TextAnchor::MiddleLeft, textRect, Affine2{}, 1.0f,
+               Color(0.12f, 0.12f, 0.12f, 1));
+    }
+
+    void drawOverlay(const DebugOverlay& overlay) {
+        for (const auto& it : overlay.items()) {
+            Rect r{it.rect.x, screen.y - it.rect.y - it.rect.height, it.rect.width, it.rect.height};
+            if (it.kind == DebugOverlay::Item::Kind::Button) {
+                uiRect(r, it.enabled ? Color(0.22f, 0.22f, 0.24f, 0.85f) : Color(0.15f, 0.15f, 0.15f, 0.6f));
+                uiText(it.text, 16, 0, TextAnchor::MiddleCenter, {r.x + 4, r.y, r.width - 8, r.height}, Affine2{}, 1.0f,
+                       it.enabled ? Color::white() : Color(0.6f, 0.6f, 0.6f, 1));
+            } else {
+                uiText(it.text, 16, 0, TextAnchor::UpperLeft, {r.x + 1, r.y - 1, r.width, r.height}, Affine2{}, 1.0f,
+                       Color(0, 0, 0, 0.6f));
+                uiText(it.text, 16, 0, TextAnchor::UpperLeft, r, Affine2{}, 1.0f, Color::white());
+            }
+        }
+    }
+
+    void drawInterface() {
+        UiSystem* ui = world->service<UiSystem>();
+        DebugOverlay* overlay = world->service<DebugOverlay>();
+        if (!ui && !overlay) return;
+        gl::Viewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
+        gl::Disable(GL_DEPTH_TEST);
+        gl::Disable(GL_CULL_FACE);
+        gl::Enable(GL_BLEND);
+        gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl::UseProgram(uiProgram);
+        gl::Uniform2f(uu("uScreen"), screen.x, screen.y);
+        gl::Uniform1i(uu("uTex"), 0);
+        gl::ActiveTexture(GL_TEXTURE0);
+        gl::BindVertexArray(uiVao);
+        if (ui) {
+            for (const UiDrawItem& item : ui->drawList()) {
+                if (item.kind == UiDrawItem::Kind::DropdownOption) {
+                    drawDropdownOption(item);
+                    continue;
+                }
+                const Graphic* g = item.graphic.get();
+                if (!g || !g->isActiveAndEnabled()) continue;
+                if (auto* img = dynamic_cast<const UiImage*>(g)) drawImage(*img, item);
+                else if (auto* txt = dynamic_cast<const Text*>(g)) drawText(*txt, item);
+            }
+        }
+        if (overlay) drawOverlay(*overlay);
+        gl::BindVertexArray(0);
+    }
+
+    void frameTargets(int w, int h, int samples) {
+        if (resolved.width != w || resolved.height != h) resolved.create(w, h, 0);
+        if (samples > 0) {
+            if (multisampled.width != w || multisampled.height != h || multisampled.samples != samples) {
+                try {
+                    multisampled.create(w, h, samples);
+                } catch (const std::exception& e) {
+                    log::warning(std::string("anti-aliasing off: ") + e.what());
+                    multisampled.release();
+                }
+            }
+        } else if (multisampled.fbo) {
+            multisampled.release();
+        }
+    }
+};
+
+GlRenderBackend::GlRenderBackend(GlPresenter presenter, std::shared_ptr<FontSet> fonts)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->presenter = std::move(presenter);
+    impl_->fonts = std::move(fonts);
+    DriverAllocations driverStartUp;  // shader compilation caches inside the driver
+    impl_->init();
+}
+
+GlRenderBackend::~GlRenderBackend() { impl_->shutdown(); }
+
+int GlRenderBackend::drawCalls() const { return impl_->drawCalls; }
+
+void GlRenderBackend::drawFrame(World& world) {
+    // The driver finishes its own set-up (state variants, the first swap) in the first frames.
+    std::optional<DriverAllocations> driverStartUp;
+    if (frames_ < 3) driverStartUp.emplace();
+    Impl& m = *impl_;
+    m.world = &world;
+    ++m.frame;
+    m.drawCalls = 0;
+    m.screen = Camera::screenSize(world);
+    int w = std::max(1, static_cast<int>(m.screen.x)), h = std::max(1, static_cast<int>(m.screen.y));
+    int samples = 0;
+    if (auto* dev = world.service<Device>()) samples = std::clamp(dev->quality().antiAliasing, 0, 8);
+    m.frameTargets(w, h, samples);
+    m.dropDeadMeshes();
+
+    gl::BindFramebuffer(GL_FRAMEBUFFER, m.multisampled.fbo ? m.multisampled.fbo : m.resolved.fbo);
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::Viewport(0, 0, w, h);
+    gl::DepthMask(GL_TRUE);
+    gl::ClearColor(0, 0, 0, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    auto renderers = world.findComponents<MeshRenderer>();
+    auto lights = world.findComponents<Light>();
+    auto emitters = world.findComponents<ParticleEmitter>();
+    auto labels = world.findComponents<TextMesh>();
+    for (Camera* cam : Camera::allCameras(world)) m.drawCamera(*cam, renderers, lights, emitters, labels);
+    m.drawInterface();
+
+    if (m.multisampled.fbo) {
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m.multisampled.fbo);
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, m.resolved.fbo);
+        gl::BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    int dw = w, dh = h;
+    if (m.presenter.drawableSize) m.presenter.drawableSize(dw, dh);
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m.resolved.fbo);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl::BlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, (dw == w && dh == h) ? GL_NEAREST : GL_LINEAR);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (m.presenter.swap) m.presenter.swap();
+    m.dropUnusedTexts();
+    ++frames_;
+}
+
+void GlRenderBackend::readPixels(int x, int y, int width, int height, Image& out) {
+    Impl& m = *impl_;
+    if (!m.resolved.fbo || width <= 0 || height <= 0) return;
+    if (out.width() != width || out.height() != height) throw std::invalid_argument("read-back picture of the wrong size");
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m.resolved.fbo);
+    gl::ReadBuffer(GL_COLOR_ATTACHMENT0);
+    gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl::ReadPixels(x, y, width, height, out.format() == PixelFormat::RGBA32 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
+                   out.bytes().data());
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
+}  // namespace vk

@@ -1,0 +1,172 @@
+#include "platform/desktop/openal_audio.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "platform/desktop/leak_check.h"
+#include "platform/log.h"
+
+namespace vk {
+
+namespace {
+
+uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+}  // namespace
+
+WavSamples readWavSamples(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open sound " + file.string());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto bad = [&](const std::string& why) { return std::runtime_error("sound " + file.string() + ": " + why); };
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        throw bad("not a RIFF/WAVE file");
+    WavSamples out;
+    bool haveFormat = false;
+    size_t pos = 12;
+    while (pos + 8 <= bytes.size()) {
+        uint32_t size = le32(bytes.data() + pos + 4);
+        const uint8_t* body = bytes.data() + pos + 8;
+        size_t avail = bytes.size() - pos - 8;
+        if (std::memcmp(bytes.data() + pos, "fmt ", 4) == 0) {
+            if (size < 16 || avail < 16) throw bad("short format chunk");
+            int format = le16(body);
+            out.channels = le16(body + 2);
+            out.sampleRate = static_cast<int>(le32(body + 4));
+            out.bitsPerSample = le16(body + 14);
+            if (format != 1) throw bad("not PCM (format " + std::to_string(format) + ")");
+            if (out.channels < 1 || out.channels > 2) throw bad("only mono and stereo are played");
+            if (out.bitsPerSample != 8 && out.bitsPerSample != 16) throw bad("only 8 and 16-bit samples are played");
+            if (out.sampleRate <= 0 || out.sampleRate > 384000) throw bad("bad sample rate");
+            haveFormat = true;
+        } else if (std::memcmp(bytes.data() + pos, "data", 4) == 0) {
+            if (!haveFormat) throw bad("data before the format chunk");
+            size_t n = std::min<size_t>(size, avail);  // a truncated file plays what it has
+            size_t frame = static_cast<size_t>(out.channels) * (out.bitsPerSample / 8);
+            n -= n % frame;
+            out.data.assign(body, body + n);
+            return out;
+        }
+        pos += 8 + static_cast<size_t>(size) + (size & 1);
+    }
+    throw bad("no sample data");
+}
+
+std::shared_ptr<OpenAlAudio> OpenAlAudio::open(std::string* error, const char* deviceName) {
+    DriverAllocations driverStartUp;
+    ALCdevice* dev = alcOpenDevice(deviceName);
+    if (!dev) {
+        if (error) *error = "no sound device could be opened";
+        return nullptr;
+    }
+    ALCcontext* ctx = alcCreateContext(dev, nullptr);
+    if (!ctx || !alcMakeContextCurrent(ctx)) {
+        if (ctx) alcDestroyContext(ctx);
+        alcCloseDevice(dev);
+        if (error) *error = "the sound device refused a context";
+        return nullptr;
+    }
+    std::shared_ptr<OpenAlAudio> a(new OpenAlAudio());
+    a->device_ = dev;
+    a->context_ = ctx;
+    const ALCchar* name = alcGetString(dev, ALC_DEVICE_SPECIFIER);
+    a->deviceName_ = name ? name : "";
+    // Gains arrive final: no attenuation by OpenAL on top of the model's.
+    alDistanceModel(AL_NONE);
+    alListenerf(AL_GAIN, 1.0f);
+    return a;
+}
+
+OpenAlAudio::~OpenAlAudio() {
+    for (auto& [id, s] : sources_) {
+        alSourceStop(s);
+        alDeleteSources(1, &s);
+    }
+    for (auto& [f, b] : buffers_)
+        if (b) alDeleteBuffers(1, &b);
+    alcMakeContextCurrent(nullptr);
+    if (context_) alcDestroyContext(static_cast<ALCcontext*>(context_));
+    if (device_) alcCloseDevice(static_cast<ALCdevice*>(device_));
+}
+
+unsigned OpenAlAudio::bufferFor(const AudioClip& clip) {
+    std::string key = clip.file.string();
+    if (key.empty() || !clip.found) return 0;
+    auto it = buffers_.find(key);
+    if (it != buffers_.end()) return it->second;
+    ALuint buffer = 0;
+    try {
+        WavSamples w = readWavSamples(clip.file);
+        ALenum format = w.channels == 1 ? (w.bitsPerSample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16)
+                                        : (w.bitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16);
+        alGetError();
+        alGenBuffers(1, &buffer);
+        alBufferData(buffer, format, w.data.data(), static_cast<ALsizei>(w.data.size()), w.sampleRate);
+        if (alGetError() != AL_NO_ERROR) {
+            if (buffer) alDeleteBuffers(1, &buffer);
+            buffer = 0;
+            log::error("sound " + key + " could not be loaded into OpenAL");
+        }
+    } catch (const std::exception& e) {
+        log::error(std::string(e.what()) + "; the clip stays silent");
+    }
+    buffers_[key] = buffer;
+    return buffer;
+}
+
+void OpenAlAudio::submit(const std::vector<AudioVoice>& voices) {
+    std::unordered_set<uint64_t> listed;
+    for (const AudioVoice& v : voices) {
+        listed.insert(v.id);
+        auto it = sources_.find(v.id);
+        if (it == sources_.end()) {
+            if (!v.clip) continue;
+            ALuint buffer = bufferFor(*v.clip);
+            if (!buffer) continue;
+            ALuint s = 0;
+            alGetError();
+            alGenSources(1, &s);
+            if (alGetError() != AL_NO_ERROR || !s) {
+                if (!sourceLimitLogged_) log::warning("OpenAL has no free source: some sounds are not heard");
+                sourceLimitLogged_ = true;
+                continue;
+            }
+            alSourcei(s, AL_BUFFER, static_cast<ALint>(buffer));
+            alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
+            alSourcei(s, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
+            alSourcef(s, AL_SEC_OFFSET, std::max(0.0f, v.time));
+            it = sources_.emplace(v.id, s).first;
+        }
+        ALuint s = it->second;
+        alSourcef(s, AL_GAIN, std::max(0.0f, v.gain));
+        // OpenAL cannot play backwards; a negative pitch plays forwards at its speed.
+        alSourcef(s, AL_PITCH, std::clamp(std::abs(v.pitch), 0.01f, 3.0f));
+        alSourcei(s, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
+        // The listener's axes are x right, y up, z forward; OpenAL's forward is -z.
+        Vec3 p = v.spatialBlend > 0 ? v.position * v.spatialBlend : Vec3();
+        alSource3f(s, AL_POSITION, p.x, p.y, -p.z);
+        ALint state = 0;
+        alGetSourcei(s, AL_SOURCE_STATE, &state);
+        if (state == AL_INITIAL) alSourcePlay(s);
+    }
+    for (auto it = sources_.begin(); it != sources_.end();) {
+        if (!listed.count(it->first)) {
+            alSourceStop(it->second);
+            alDeleteSources(1, &it->second);
+            it = sources_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace vk

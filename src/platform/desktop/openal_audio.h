@@ -1,0 +1,50 @@
+#pragma once
+// Sound through OpenAL: each voice the audio system submits plays on an
+// OpenAL source. The audio model has already worked out every gain (roll-off,
+// distance, master volume), so OpenAL's own distance attenuation is off; it
+// only pans each 3D voice by its position relative to the listener.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/audio.h"
+
+namespace vk {
+
+// PCM samples of a WAV file as OpenAL takes them.
+struct WavSamples {
+    int channels = 0, sampleRate = 0, bitsPerSample = 0;
+    std::vector<uint8_t> data;
+};
+// Reads an 8- or 16-bit PCM WAV file, mono or stereo; throws std::runtime_error naming the fault.
+WavSamples readWavSamples(const std::filesystem::path& file);
+
+class OpenAlAudio : public AudioBackend {
+public:
+    // Opens the default sound device (or the one named). nullptr, with the
+    // reason in `error`, when there is none: the game then runs silent.
+    static std::shared_ptr<OpenAlAudio> open(std::string* error = nullptr, const char* deviceName = nullptr);
+    ~OpenAlAudio() override;
+
+    void submit(const std::vector<AudioVoice>& voices) override;
+
+    std::string deviceName() const { return deviceName_; }
+    size_t playingSources() const { return sources_.size(); }
+
+private:
+    OpenAlAudio() = default;
+    unsigned bufferFor(const AudioClip& clip);
+
+    void* device_ = nullptr;
+    void* context_ = nullptr;
+    std::string deviceName_;
+    std::unordered_map<std::string, unsigned> buffers_;  // by file; 0: unplayable (logged once)
+    std::unordered_map<uint64_t, unsigned> sources_;    // by voice id
+    bool sourceLimitLogged_ = false;
+};
+
+}  // namespace vk

@@ -1,0 +1,470 @@
+// The desktop backend on a real X server (Xvfb, started here) with Mesa's
+// software renderer: a small lit scene with a track strip and a canvas is
+// drawn, captured and checked region by region, and a button is clicked
+// through a synthetic SDL mouse event.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/desktop/desktop.h"
+#include "platform/desktop/font.h"
+#include "platform/desktop/gl_renderer.h"
+#include "platform/desktop/openal_audio.h"
+#include "platform/desktop/png.h"
+#include "platform/device.h"
+#include "platform/environment.h"
+#include "platform/input_script.h"
+#include "platform/render.h"
+#include "platform/spline.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+extern char** environ;
+
+using namespace vk;
+
+namespace {
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string p = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= p.size()) {
+        size_t end = p.find(':', start);
+        if (end == std::string::npos) end = p.size();
+        std::filesystem::path candidate = std::filesystem::path(p.substr(start, end - start)) / program;
+        if (::access(candidate.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool inCi() {
+    const char* ci = std::getenv("CI");
+    return ci && *ci && std::string(ci) != "0" && std::string(ci) != "false";
+}
+
+// An Xvfb server on a display number it picks itself (-displayfd), for the
+// whole test program.
+class XvfbEnvironment : public ::testing::Environment {
+public:
+    static inline std::string skipReason;
+    static inline std::string failure;
+
+    void SetUp() override {
+        if (!onPath("Xvfb")) {
+            if (inCi()) failure = "Xvfb is not installed (package xvfb), and CI is set: nothing may be skipped";
+            else skipReason = "Xvfb is not installed (package xvfb); the desktop tests need it";
+            return;
+        }
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            failure = "no pipe for Xvfb";
+            return;
+        }
+        std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x720x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        if (rc != 0) {
+            ::close(fds[0]);
+            failure = "Xvfb could not be started";
+            pid_ = 0;
+            return;
+        }
+        // Xvfb writes its display number once it accepts connections.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (::poll(&p, 1, 60000) > 0) {
+            char buf[16];
+            ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            number.append(buf, static_cast<size_t>(n));
+            if (number.find('\n') != std::string::npos) break;
+        }
+        ::close(fds[0]);
+        while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+        if (number.empty()) {
+            failure = "Xvfb did not report a display within a minute";
+            return;
+        }
+        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        // No sound card on a build machine: OpenAL Soft's null output plays into nothing.
+        ::setenv("ALSOFT_DRIVERS", "null", 1);
+    }
+
+    void TearDown() override {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            pid_ = 0;
+        }
+    }
+
+private:
+    pid_t pid_ = 0;
+};
+
+const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+#define NEED_DISPLAY()                                                            \
+    do {                                                                          \
+        if (!XvfbEnvironment::failure.empty()) FAIL() << XvfbEnvironment::failure; \
+        if (!XvfbEnvironment::skipReason.empty()) GTEST_SKIP() << XvfbEnvironment::skipReason; \
+    } while (0)
+
+constexpr Color kSky{0.30f, 0.55f, 0.85f, 1};
+constexpr Color kBallast{0.45f, 0.45f, 0.45f, 1};
+constexpr Color kBox{0.90f, 0.10f, 0.10f, 1};
+
+struct DesktopScene {
+    std::filesystem::path assets;
+    World world;
+    DesktopFrontend desktop;
+    Camera* camera = nullptr;
+    Button* button = nullptr;
+    RectTransform* textRect = nullptr;
+    int clicks = 0;
+
+    static WorldOptions options(const std::filesystem::path& assets) {
+        WorldOptions o;
+        o.assetsRoot = assets;
+        return o;
+    }
+    static std::filesystem::path makeAssets() {
+        auto dir = std::filesystem::temp_directory_path() / ("velkira-desktop-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir / "sprites");
+        Image green(16, 16, PixelFormat::RGBA32);
+        green.fill({0.1f, 0.85f, 0.2f, 1});
+        savePng(green, dir / "sprites" / "green.png");
+        return dir;
+    }
+
+    DesktopScene() : assets(makeAssets()), world(options(assets)), desktop(DesktopOptions{}) {
+        desktop.install(world);
+        installInput(world, desktop.inputOptions());
+        installUi(world);
+        RenderSystem::install(world, desktop.renderBackend());
+        auto env = std::make_shared<RenderEnvironment>();
+        env->skyColor = kSky;
+        env->ambientLight = {0.35f, 0.35f, 0.35f, 1};
+        world.setService<RenderEnvironment>(env);
+
+        auto& cam = world.create("Main Camera");
+        cam.setTag("MainCamera");
+        camera = &cam.addComponent<Camera>();
+        camera->clearFlags = CameraClear::Skybox;
+        cam.transform().setPosition({0, 4, -9});
+        cam.transform().lookAt({0, 0.5f, 2});
+
+        auto& sun = world.create("Sun");
+        auto& light = sun.addComponent<Light>();
+        light.type = LightType::Directional;
+        light.intensity = 0.8f;
+        sun.transform().setEulerAngles({50, 20, 0});
+
+        // The track: a spline of three points and a ballast bed swept along it.
+        auto& track = world.create("Track");
+        auto& spline = track.addComponent<Spline>();
+        for (float z : {-20.0f, 10.0f, 40.0f}) world.create("p", &track.transform()).transform().setLocalPosition({0, 0, z});
+        auto& bedObj = world.create("Ballast");
+        auto& bed = bedObj.addComponent<MeshFilter>();
+        bed.shape = MeshShape::Strip;
+        bed.profile = {{-2.0f, 0}, {2.0f, 0}};
+        bed.spline = Ref<Spline>(&spline);
+        bed.spacing = 2;
+        auto& bedMat = bedObj.addComponent<Material>();
+        bedMat.color = kBallast;
+        auto& bedRenderer = bedObj.addComponent<MeshRenderer>();
+        bedRenderer.setSharedMaterial(&bedMat);
+
+        auto& boxObj = world.create("Box");
+        boxObj.transform().setPosition({0, 0.75f, 2});
+        auto& box = boxObj.addComponent<MeshFilter>();
+        box.shape = MeshShape::Box;
+        box.size = {1.5f, 1.5f, 1.5f};
+        auto& boxMat = boxObj.addComponent<Material>();
+        boxMat.color = kBox;
+        boxObj.addComponent<MeshRenderer>().setSharedMaterial(&boxMat);
+
+        // The canvas: a picture top left, a text bottom right, a button bottom centre.
+        auto& canvasObj = world.create("Canvas");
+        canvasObj.addComponent<Canvas>();
+        auto place = [&](const std::string& name, Vec2 anchor, Vec2 size, Vec2 pos) -> GameObject& {
+            auto& g = world.create(name, &canvasObj.transform());
+            auto& r = g.addComponent<RectTransform>();
+            r.anchorMin = r.anchorMax = anchor;
+            r.pivot = anchor;
+            r.sizeDelta = size;
+            r.setAnchoredPosition(pos);
+            return g;
+        };
+        auto& picture = place("Picture", {0, 1}, {200, 100}, {20, -20}).addComponent<UiImage>();
+        picture.spriteAsset.path = "sprites/green.png";
+        auto& textObj = place("Title", {1, 0}, {420, 90}, {-20, 20});
+        auto& text = textObj.addComponent<Text>();
+        text.text = "Velkira";
+        text.fontSize = 64;
+        text.color = Color::white();
+        text.alignment = TextAnchor::MiddleRight;
+        textRect = textObj.getComponent<RectTransform>();
+        auto& buttonObj = place("Button", {0.5f, 0}, {200, 60}, {0, 40});
+        auto& face = buttonObj.addComponent<UiImage>();
+        face.color = {0.95f, 0.80f, 0.10f, 1};
+        button = &buttonObj.addComponent<Button>();
+        button->onClick.subscribe([this] { ++clicks; });
+    }
+    ~DesktopScene() {
+        std::error_code ec;
+        std::filesystem::remove_all(assets, ec);
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(desktop.beginFrame(world));
+            world.step(1.0f / 60.0f);
+            desktop.endFrame(world);
+        }
+    }
+
+    void pushMouse(Uint32 type, int x, int yFromTop) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = SDL_GetWindowID(desktop.window().handle());
+            e.motion.x = x;
+            e.motion.y = yFromTop;
+        } else {
+            e.button.windowID = SDL_GetWindowID(desktop.window().handle());
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = x;
+            e.button.y = yFromTop;
+        }
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+};
+
+bool near(const Color& a, const Color& b, float tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+std::string describe(const Color& c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+}  // namespace
+
+TEST(Desktop, DrawsTheLitSceneTrackAndCanvasIntoTheCapturedScreen) {
+    NEED_DISPLAY();
+    DesktopScene s;
+    ASSERT_EQ(s.desktop.window().width(), 1280);
+    ASSERT_EQ(s.desktop.window().height(), 720);
+    s.frames(60);
+    ASSERT_EQ(s.desktop.renderer()->framesDrawn(), 60);
+    auto shot = s.world.require<RenderSystem>().captureScreen();
+    ASSERT_EQ(shot->width(), 1280);
+    ASSERT_EQ(shot->height(), 720);
+
+    // Sky above the horizon, away from the widgets.
+    EXPECT_TRUE(near(shot->pixel(900, 600), kSky, 0.02f)) << describe(shot->pixel(900, 600));
+
+    // The box, lit by the sun and the ambient light: red, brighter on its sunny side than ambient alone.
+    Vec3 boxOnScreen = s.camera->worldToScreenPoint({0, 0.75f, 2});
+    Color box = shot->pixel(static_cast<int>(boxOnScreen.x), static_cast<int>(boxOnScreen.y));
+    EXPECT_GT(box.r, 0.4f) << describe(box);
+    EXPECT_LT(box.g, 0.15f) << describe(box);
+    EXPECT_LT(box.b, 0.15f) << describe(box);
+    EXPECT_GT(box.r, kBox.r * 0.35f + 0.05f) << "the sun adds to the ambient light " << describe(box);
+
+    // The ballast bed in front of the box: grey, lit from above.
+    Vec3 bedOnScreen = s.camera->worldToScreenPoint({0.5f, 0, -3});
+    Color bed = shot->pixel(static_cast<int>(bedOnScreen.x), static_cast<int>(bedOnScreen.y));
+    EXPECT_NEAR(bed.r, bed.g, 0.02f) << describe(bed);
+    EXPECT_NEAR(bed.g, bed.b, 0.02f) << describe(bed);
+    EXPECT_GT(bed.r, kBallast.r * 0.35f) << describe(bed);
+    // Beside the bed there is nothing but sky (the ground is not drawn).
+    Vec3 besideBed = s.camera->worldToScreenPoint({6, 0, -3});
+    EXPECT_TRUE(near(shot->pixel(static_cast<int>(besideBed.x), static_cast<int>(besideBed.y)), kSky, 0.02f));
+
+    // The picture from the PNG file, top left (screen rows count from the bottom).
+    EXPECT_TRUE(near(shot->pixel(120, 650), {0.1f, 0.85f, 0.2f, 1}, 0.03f)) << describe(shot->pixel(120, 650));
+    EXPECT_TRUE(near(shot->pixel(10, 710), kSky, 0.02f)) << "outside the picture";
+
+    // The text: white glyph pixels inside its rectangle, sky around the letters, none outside.
+    Rect tr = s.textRect->screenRect();
+    int white = 0, whiteOutside = 0;
+    for (int y = 0; y < 720; y += 1)
+        for (int x = 700; x < 1280; x += 1) {
+            Color c = shot->pixel(x, y);
+            if (c.r > 0.9f && c.g > 0.9f && c.b > 0.9f) (tr.contains({float(x), float(y)}) ? white : whiteOutside)++;
+        }
+    EXPECT_GT(white, 800) << "letters of 64 pixels";
+    EXPECT_EQ(whiteOutside, 0);
+
+    // The button face, bottom centre.
+    EXPECT_TRUE(near(shot->pixel(640, 70), {0.95f, 0.80f, 0.10f, 1}, 0.03f)) << describe(shot->pixel(640, 70));
+
+    // The same picture written to a PNG file and read back.
+    auto file = s.assets / "shot.png";
+    savePng(*shot, file);
+    auto back = loadPng(file);
+    ASSERT_EQ(back->width(), 1280);
+    EXPECT_TRUE(near(back->pixel(120, 650), shot->pixel(120, 650), 0.002f));
+    EXPECT_TRUE(near(back->pixel(static_cast<int>(boxOnScreen.x), static_cast<int>(boxOnScreen.y)), box, 0.002f));
+}
+
+TEST(Desktop, SyntheticMouseClickFiresTheButtonOnce) {
+    NEED_DISPLAY();
+    DesktopScene s;
+    s.frames(2);
+    // The button's centre is 70 pixels above the bottom: SDL counts from the top.
+    s.pushMouse(SDL_MOUSEMOTION, 640, 720 - 70);
+    s.pushMouse(SDL_MOUSEBUTTONDOWN, 640, 720 - 70);
+    s.frames(1);
+    EXPECT_TRUE(s.button->pressedNow());
+    EXPECT_EQ(s.clicks, 0);
+    s.pushMouse(SDL_MOUSEBUTTONUP, 640, 720 - 70);
+    s.frames(2);
+    EXPECT_EQ(s.clicks, 1);
+    // A press on the button released away from it is no click.
+    s.pushMouse(SDL_MOUSEBUTTONDOWN, 640, 720 - 70);
+    s.frames(1);
+    s.pushMouse(SDL_MOUSEMOTION, 100, 100);
+    s.pushMouse(SDL_MOUSEBUTTONUP, 100, 100);
+    s.frames(2);
+    EXPECT_EQ(s.clicks, 1);
+    // Escape is the back key.
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    key.key.windowID = SDL_GetWindowID(s.desktop.window().handle());
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    s.frames(1);
+    EXPECT_TRUE(s.world.require<Input>().backPressed());
+}
+
+TEST(Desktop, ResizedWindowResizesTheScreenAndCapture) {
+    NEED_DISPLAY();
+    DesktopScene s;
+    s.frames(1);
+    SDL_SetWindowSize(s.desktop.window().handle(), 800, 600);
+    for (int i = 0; i < 50 && s.world.require<Device>().screenWidth() != 800; ++i) {
+        SDL_Delay(20);
+        s.frames(1);
+    }
+    ASSERT_EQ(s.world.require<Device>().screenWidth(), 800);
+    ASSERT_EQ(s.world.require<Device>().screenHeight(), 600);
+    s.frames(1);
+    auto shot = s.world.require<RenderSystem>().captureScreen();
+    EXPECT_EQ(shot->width(), 800);
+    EXPECT_TRUE(near(shot->pixel(120, 530), {0.1f, 0.85f, 0.2f, 1}, 0.03f)) << "the picture stays top left";
+}
+
+TEST(DesktopAudio, PlaysSourcesOnTheNullDeviceAndDropsEndedVoices) {
+    NEED_DISPLAY();
+    std::string why;
+    auto audio = OpenAlAudio::open(&why);
+    ASSERT_TRUE(audio) << why;
+    World world;
+    auto& system = installAudio(world, audio);
+    auto& listenerObj = world.create("Listener");
+    listenerObj.addComponent<AudioListener>();
+    auto& hornObj = world.create("Horn");
+    hornObj.transform().setPosition({5, 0, 0});
+    auto& horn = hornObj.addComponent<AudioSource>();
+    horn.clip.path = "sounds/train/horn.wav";
+    horn.spatialBlend = 1;
+    horn.rolloffMode = AudioRolloff::Linear;
+    horn.maxDistance = 50;
+    horn.loop = true;
+    horn.play();
+    world.step();
+    world.step();
+    EXPECT_EQ(audio->playingSources(), 1u);
+    horn.stop();
+    world.step();
+    EXPECT_EQ(audio->playingSources(), 0u);
+    system.setListenerVolume(0.5f);
+    EXPECT_FALSE(OpenAlAudio::open(&why, "no such sound device")) << "a missing device is reported, not thrown";
+    EXPECT_FALSE(why.empty());
+}
+
+TEST(DesktopFiles, BadPicturesAndSoundsAreClearErrors) {
+    auto dir = std::filesystem::temp_directory_path() / ("velkira-desktop-files-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        FILE* f = std::fopen((dir / "fake.png").c_str(), "wb");
+        std::fputs("\x89PNG\r\n\x1a\nnot really", f);
+        std::fclose(f);
+        f = std::fopen((dir / "fake.wav").c_str(), "wb");
+        std::fputs("RIFF\x04\x00\x00\x00WAVE", f);
+        std::fclose(f);
+    }
+    EXPECT_THROW(loadPng(dir / "missing.png"), PngError);
+    EXPECT_THROW(loadPng(dir / "fake.png"), PngError);
+    EXPECT_THROW(readWavSamples(dir / "fake.wav"), std::runtime_error);
+    WavSamples horn = readWavSamples(std::filesystem::path(VELKIRA_SOURCE_ASSETS) / "sounds/train/horn.wav");
+    EXPECT_EQ(horn.channels, 1);
+    EXPECT_EQ(horn.bitsPerSample, 16);
+    EXPECT_GT(horn.data.size(), 1000u);
+    // RGB and RGBA pictures survive a round trip, rows in the same order.
+    Image rgb(3, 2);
+    rgb.setPixel(0, 0, {1, 0, 0, 1});
+    rgb.setPixel(2, 1, {0, 0, 1, 1});
+    savePng(rgb, dir / "rgb.png");
+    auto back = loadPng(dir / "rgb.png");
+    EXPECT_EQ(back->pixel(0, 0), Color(1, 0, 0, 1));
+    EXPECT_EQ(back->pixel(2, 1), Color(0, 0, 1, 1));
+    EXPECT_THROW(savePng(rgb, dir / "no-folder" / "x.png"), PngError);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopFont, SetsWrappedLinesAndRejectsAMissingFont) {
+    FontSet fonts;
+    TextBitmap one = fonts.render("Velkira", 32, 0, 0, TextAlign::Left);
+    TextBitmap two = fonts.render("Velkira Velkira", 32, 0, one.width + 10.0f, TextAlign::Left);
+    EXPECT_EQ(one.lineCount, 1);
+    EXPECT_EQ(two.lineCount, 2);
+    EXPECT_LE(two.width, one.width + 10);
+    EXPECT_GT(two.height, one.height);
+    int inked = 0;
+    for (uint8_t v : one.coverage) inked += v > 128;
+    EXPECT_GT(inked, 50);
+    EXPECT_EQ(decodeUtf8("a\xC3\xA9\xE2\x82\xB9"), std::u32string(U"a\u00e9\u20b9"));
+    EXPECT_EQ(decodeUtf8("\xFF" "b\xE2\x82"), std::u32string(U"\uFFFDb\uFFFD\uFFFD"));
+    try {
+        FontSet missing("/nonexistent-font-folder");
+        FAIL() << "a missing font must throw";
+    } catch (const FontError& e) {
+        EXPECT_NE(std::string(e.what()).find("fonts-dejavu-core"), std::string::npos) << e.what();
+    }
+}
