@@ -14,6 +14,10 @@
 #include "platform/log.h"
 #include "platform/world.h"
 #include "scene/game.h"
+#include "support/path_fixture.h"
+#include "track/spline_walker_distance.h"
+#include "track/train_path_finder.h"
+#include "trains/train_controller.h"
 #include "track/game_controller.h"
 #include "track/platform_controller.h"
 #include "track/route/route.h"
@@ -29,7 +33,7 @@ struct RouteCase {
     std::vector<int> stations;
 };
 
-class RouteSceneBinding : public testing::TestWithParam<RouteCase> {
+class RouteSceneBinding : public ::testing::TestWithParam<RouteCase> {
 protected:
     void TearDown() override {
         GameController::trackManager = {};
@@ -118,10 +122,67 @@ TEST_P(RouteSceneBinding, TheNetworkBindsAndEveryStationReachesEveryOther) {
     }
 }
 
+// A train standing at a platform of each station, heading for each neighbour,
+// gets a full path from the game's own path search, ending at a platform of
+// that neighbour.
+TEST_P(RouteSceneBinding, TheSearchFindsAFullPathBetweenNeighbours) {
+    const RouteCase& rc = GetParam();
+    World w;
+    w.loadScene(rc.scene);
+    ASSERT_EQ(w.activeScene().name(), rc.scene);
+    w.create("Game Controller").addComponent<GameController>();
+    Game::pathfinder = w.create("GameScript").addComponent<PathFinder>();
+    w.runSeconds(1.2f);
+    TrackManager* manager = GameController::trackManager.get();
+    ASSERT_NE(manager, nullptr);
+    for (int frame = 0; frame < 60 && !manager->checkIfAllPlatformsInitialized(); ++frame) w.step();
+    ASSERT_TRUE(manager->checkIfAllPlatformsInitialized());
+    manager->calculateTargetsForAllPlatforms();
+
+    std::ifstream in(w.assetsRoot() / "scenes" / (std::string(rc.scene) + ".json"));
+    route::Network net = route::readScene(nlohmann::json::parse(in));
+    int trainNo = 0;
+    for (auto [a, b] : net.neighbours()) {
+        for (auto [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
+            SCOPED_TRACE("from " + std::to_string(from) + " to " + std::to_string(to));
+            PlatformController* start = nullptr;
+            for (auto& ref : manager->platforms)
+                if (ref->station_id == from && ref->platformType != PlatformType::goods && ref->reaches(to) && !start)
+                    start = ref.get();
+            ASSERT_NE(start, nullptr);
+            TrackItem* at = start->trackItem();
+            GameObject& obj = w.create("Train " + std::to_string(++trainNo));
+            auto& walker = obj.addComponent<SplineWalkerDistance>();
+            walker.Spline = at->connected_track;
+            walker.InitialDistance = at->track_position;
+            auto& item = obj.addComponent<TrackItem>();
+            item.trackItemType = TrackItemType::Train;
+            obj.addComponent<TrainController>().direction = start->direction;
+            testing::TestTrain t = testing::equipTrain(item, *manager, to);
+            for (int f = 0; f < 5 && !item.isInitialized; ++f) w.step();
+            ASSERT_TRUE(item.isInitialized);
+            t.finder->findAllPaths();
+            testing::runSearch(w, *t.finder);
+            EXPECT_EQ(t.finder->state, PathFinderState::full_path) << start->name();
+            ASSERT_TRUE(t.finder->selected_path && !t.finder->selected_path->path.empty()) << start->name();
+            TrackItem* last = t.finder->selected_path->path.back().get();
+            ASSERT_NE(last, nullptr);
+            auto* pc = last->getComponent<PlatformController>();
+            ASSERT_NE(pc, nullptr) << last->name();
+            EXPECT_EQ(pc->station_id, to) << last->name();
+            // Free what it holds and take it off the network for the next one.
+            manager->unsubscribeAll(*t.controller);
+            manager->removeTrackItem(item);
+            obj.setActive(false);
+        }
+    }
+    testing::resetGameStatics();
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, RouteSceneBinding,
-                         testing::Values(RouteCase{"Trackset0", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+                         ::testing::Values(RouteCase{"Trackset0", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
                                          RouteCase{"TrackSet_Server", {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}}),
-                         [](const testing::TestParamInfo<RouteCase>& i) { return std::string(i.param.scene); });
+                         [](const ::testing::TestParamInfo<RouteCase>& i) { return std::string(i.param.scene); });
 
 }  // namespace
 }  // namespace vk
