@@ -468,3 +468,89 @@ TEST(DesktopFont, SetsWrappedLinesAndRejectsAMissingFont) {
         EXPECT_NE(std::string(e.what()).find("fonts-dejavu-core"), std::string::npos) << e.what();
     }
 }
+
+TEST(Desktop, PointLightOnOffInsetCameraFogAndParticles) {
+    NEED_DISPLAY();
+    DesktopScene s;
+    auto& env = s.world.require<RenderEnvironment>();
+    env.ambientLight = Color::black();
+    s.world.find("Sun")->getComponent<Light>()->setOn(false);
+    // A lamp just in front of the box's face.
+    auto& lampObj = s.world.create("Lamp");
+    lampObj.transform().setPosition({0, 0.75f, 0.2f});
+    auto& lamp = lampObj.addComponent<Light>();
+    lamp.type = LightType::Point;
+    lamp.range = 3;
+    lamp.intensity = 1.5f;
+    // An inset view, top right, that sees only its own background.
+    auto& insetObj = s.world.create("Inset");
+    auto& inset = insetObj.addComponent<Camera>();
+    inset.depth = 1;
+    inset.clearFlags = CameraClear::SolidColor;
+    inset.backgroundColor = {0.8f, 0.1f, 0.8f, 1};
+    inset.setRect({0.75f, 0.0f, 0.25f, 0.25f});
+    insetObj.transform().setPosition({0, 500, 0});
+    insetObj.transform().lookAt({0, 1000, 0}, {0, 0, 1});
+    s.frames(2);
+
+    Vec3 face = s.camera->worldToScreenPoint({0, 0.75f, 2 - 0.75f});
+    auto pixelAt = [&](Vec3 p) {
+        return s.world.require<RenderSystem>().captureScreen()->pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    Color lit = pixelAt(face);
+    EXPECT_GT(lit.r, 0.3f) << describe(lit);
+    EXPECT_TRUE(near(s.world.require<RenderSystem>().captureScreen()->pixel(1200, 80), inset.backgroundColor, 0.02f));
+    lamp.setOn(false);
+    s.frames(1);
+    Color dark = pixelAt(face);
+    EXPECT_LT(dark.r, 0.02f) << "no light at all once the lamp is off " << describe(dark);
+
+    // Fog ending in front of the box hides it in the fog colour.
+    lamp.setOn(true);
+    env.fog = true;
+    env.fogColor = {0.2f, 0.9f, 0.3f, 1};
+    env.fogStartDistance = 0;
+    env.fogEndDistance = 2;
+    s.frames(1);
+    EXPECT_TRUE(near(pixelAt(face), env.fogColor, 0.02f)) << describe(pixelAt(face));
+    env.fog = false;
+
+    // Rain-like particles in the emitter's colour, between the camera and the box.
+    auto& rainObj = s.world.create("Rain");
+    rainObj.transform().setPosition({-3, 2, -4});
+    auto& rain = rainObj.addComponent<ParticleEmitter>();
+    rain.emitting = false;
+    rain.minSize = rain.maxSize = 0.5f;
+    rain.minEnergy = rain.maxEnergy = 100;
+    rain.ellipsoid = {0.01f, 0.01f, 0.01f};
+    rain.color = {1, 1, 0, 1};
+    rain.emitNow(5);
+    s.frames(1);
+    Color drop = pixelAt(s.camera->worldToScreenPoint({-3, 2, -4}));
+    EXPECT_TRUE(near(drop, {1, 1, 0, 1}, 0.02f)) << describe(drop);
+}
+
+TEST(Desktop, SyntheticFingerTapFiresTheButton) {
+    NEED_DISPLAY();
+    DesktopScene s;
+    s.frames(1);
+    auto finger = [&](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 7;
+        e.tfinger.fingerId = 42;
+        e.tfinger.x = 0.5f;
+        e.tfinger.y = (720.0f - 70.0f) / 720.0f;
+        e.tfinger.windowID = SDL_GetWindowID(s.desktop.window().handle());
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    finger(SDL_FINGERDOWN);
+    s.frames(1);
+    const Input& input = s.world.require<Input>();
+    ASSERT_EQ(input.touchCount(), 1);
+    EXPECT_EQ(input.touch(0).fingerId, 0) << "fingers are numbered from 0, as on a phone";
+    EXPECT_NEAR(input.touch(0).position.y, 70.0f, 1.0f);
+    finger(SDL_FINGERUP);
+    s.frames(2);
+    EXPECT_EQ(s.clicks, 1);
+}
