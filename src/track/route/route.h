@@ -287,7 +287,6 @@ Report checkNetwork(const Network& n);
 
 // ---------------------------------------------------------------- layout and scene
 
-struct Layout;  // built tracks, switches, items and scenery
 struct BuildResult {
     nlohmann::json scene;  // the scene file's document
     std::vector<std::string> problems;  // what the layout could not place; a scene with problems is not written
