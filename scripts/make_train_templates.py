@@ -94,7 +94,7 @@ def shell(lower, upper, band):
         box("body_upper", [WIDTH, 1.4, body_len], [0, FLOOR + 2.2, 0], upper),
         box("band", [WIDTH + 0.02, 0.25, body_len], [0, FLOOR + 1.5, 0], band),
         box("windows", [WIDTH + 0.04, 0.7, body_len - 3.0], [0, FLOOR + 2.1, 0], "window"),
-        box("roof", [WIDTH - 0.3, 0.3, body_len], [0, HEIGHT - 0.15, 0], "roof"),
+        box("roof", [WIDTH - 0.4, 0.3, body_len - 0.4], [0, HEIGHT + 0.1, 0], "roof"),
         box("bogie_front", [2.6, 0.8, 3.0], [0, 0.5, -half + 1.5], "bogie"),
         box("bogie_rear", [2.6, 0.8, 3.0], [0, 0.5, half - 1.5], "bogie"),
     ]
