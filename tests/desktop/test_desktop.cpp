@@ -28,6 +28,7 @@
 #include "platform/device.h"
 #include "platform/environment.h"
 #include "platform/input_script.h"
+#include "platform/overlay.h"
 #include "platform/render.h"
 #include "platform/spline.h"
 #include "platform/ui.h"
@@ -270,6 +271,16 @@ struct DesktopScene {
             e.button.y = yFromTop;
         }
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+};
+
+class OverlayPanel : public Component {
+    VK_COMPONENT(OverlayPanel)
+public:
+    void update() override {
+        auto& o = world().require<DebugOverlay>();
+        o.button({10, 150, 200, 50}, "Download");
+        o.label({10, 210, 300, 30}, "Status: ready");
     }
 };
 
@@ -553,4 +564,70 @@ TEST(Desktop, SyntheticFingerTapFiresTheButton) {
     finger(SDL_FINGERUP);
     s.frames(2);
     EXPECT_EQ(s.clicks, 1);
+}
+
+TEST(DesktopProgram, WithoutADisplaySaysSoAndSuggestsHeadless) {
+    NEED_DISPLAY();
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    ::unsetenv("DISPLAY");
+    AppOptions o;
+    o.frames = 1;
+    o.dataDir = std::filesystem::temp_directory_path() / ("velkira-desktop-app-" + std::to_string(::getpid()));
+    ::testing::internal::CaptureStderr();
+    int rc = runApp(o, desktopFrontendFactory());
+    std::string err = ::testing::internal::GetCapturedStderr();
+    ::setenv("DISPLAY", display.c_str(), 1);
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(err.find("no display"), std::string::npos) << err;
+    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+    // With the display back the same program runs its frames in a window.
+    o.frames = 3;
+    EXPECT_EQ(runApp(o, desktopFrontendFactory()), 0);
+    std::error_code ec;
+    std::filesystem::remove_all(o.dataDir, ec);
+}
+
+TEST(Desktop, DrawsTheDebugOverlayAndAnOpenDropdownList) {
+    NEED_DISPLAY();
+    DesktopScene s;
+    installDebugOverlay(s.world);
+    s.world.create("Panel").addComponent<OverlayPanel>();
+    auto& ddObj = s.world.create("Stations", &s.world.find("Canvas")->transform());
+    auto& r = ddObj.addComponent<RectTransform>();
+    r.anchorMin = r.anchorMax = r.pivot = {0.5f, 1};
+    r.sizeDelta = {240, 40};
+    r.setAnchoredPosition({0, -40});  // 640-760 wide, 640-680 high
+    ddObj.addComponent<UiImage>().color = {0.3f, 0.3f, 0.3f, 1};
+    auto& dd = ddObj.addComponent<Dropdown>();
+    dd.options = {"Churchgate", "Dadar", "Borivali"};
+    dd.setValue(1);
+    s.frames(2);
+    dd.show();
+    s.frames(2);
+    ASSERT_TRUE(dd.expanded());
+    auto shot = s.world.require<RenderSystem>().captureScreen();
+    // The overlay button: 150-200 pixels from the top is 520-570 from the bottom.
+    Color face = shot->pixel(30, 545);
+    EXPECT_LT(face.b, 0.4f) << "a dark button over the blue sky " << describe(face);
+    EXPECT_NEAR(face.r, face.g, 0.1f);
+    int caption = 0, status = 0;
+    for (int y = 520; y < 570; ++y)
+        for (int x = 10; x < 210; ++x) caption += shot->pixel(x, y).r > 0.9f;
+    for (int y = 480; y < 510; ++y)
+        for (int x = 10; x < 310; ++x) status += shot->pixel(x, y).r > 0.9f;
+    EXPECT_GT(caption, 30) << "the button's caption";
+    EXPECT_GT(status, 30) << "the label";
+    // The list: one row per option below the drop-down, the chosen one marked.
+    auto rows = dd.optionScreenRects();
+    ASSERT_EQ(rows.size(), 3u);
+    auto rowColour = [&](int i) {
+        return shot->pixel(static_cast<int>(rows[i].x + rows[i].width - 6), static_cast<int>(rows[i].y + rows[i].height / 2));
+    };
+    EXPECT_TRUE(near(rowColour(0), {0.97f, 0.97f, 0.97f, 1}, 0.02f)) << describe(rowColour(0));
+    EXPECT_TRUE(near(rowColour(1), {0.80f, 0.87f, 0.97f, 1}, 0.02f)) << describe(rowColour(1));
+    int ink = 0;
+    for (int y = static_cast<int>(rows[2].y); y < static_cast<int>(rows[2].y + rows[2].height); ++y)
+        for (int x = static_cast<int>(rows[2].x); x < static_cast<int>(rows[2].x + rows[2].width); ++x)
+            ink += shot->pixel(x, y).r < 0.3f;
+    EXPECT_GT(ink, 30) << "the option's text";
 }
