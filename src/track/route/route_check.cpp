@@ -108,16 +108,19 @@ void Network::index() {
         std::stable_sort(list.begin(), list.end(), [&](int a, int b) { return items[a].dist < items[b].dist; });
 }
 
+// As the station graph has it: a depot hangs off a junction between its
+// station and the next station of the line, so it neighbours both.
 std::vector<std::pair<int, int>> Network::neighbours() const {
     std::vector<std::pair<int, int>> out;
-    int prev = 0;
+    std::vector<int> line;
+    for (auto& s : stations)
+        if (!s.depotOf) line.push_back(s.id);
+    for (size_t i = 1; i < line.size(); ++i) out.push_back({line[i - 1], line[i]});
     for (auto& s : stations) {
-        if (s.depotOf) {
-            out.push_back({s.depotOf, s.id});
-            continue;
-        }
-        if (prev) out.push_back({prev, s.id});
-        prev = s.id;
+        if (!s.depotOf) continue;
+        out.push_back({s.depotOf, s.id});
+        auto at = std::find(line.begin(), line.end(), s.depotOf);
+        if (at != line.end() && at + 1 != line.end()) out.push_back({s.id, *(at + 1)});
     }
     return out;
 }
