@@ -175,7 +175,8 @@ void TrainController::detectNextTrackItems() {
             if (!item) continue;
             const int k = static_cast<int>(item->trackItemType);
             if (k < 0 || k > 3 || !item->isInitialized || item->connected_track.get() != track) continue;
-            if (!ahead(item->track_position, current_position, direction)) continue;
+            is_front = ahead(item->track_position, current_position, direction);
+            if (!is_front) continue;
             ++iterations[k];
             TrackItem* held = is_item_exist[k] ? track_item[k].get() : nullptr;
             if (!held) {

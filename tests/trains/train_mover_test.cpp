@@ -180,6 +180,32 @@ TEST_F(TrainMoverTest, FrontPointSeesTheBufferStopAheadAndStopsAtTheTrackEnd) {
     EXPECT_NEAR(t.mover->mysplinewalkerdistance->mDistance, NetworkFixture::kLength, 1e-3f);
 }
 
+TEST_F(TrainMoverTest, TrainWithoutCarsReleasesBothEndsAndDerailsWhenTheSwitchTurnsUnderIt) {
+    // A lone front point (no chain) on A before the crossover, the switch set.
+    TrackItem& front = net.addTrainPoint("lone", *net.splineA, NetworkFixture::kCrossoverA - 10, Direction::forward);
+    auto& driver = front.gameObject().addComponent<TestTrainDriver>();
+    net.world.step();
+    auto& mover = *front.getComponent<TrainController>();
+    recordCrossings(mover);
+    int derailed = 0;
+    mover.trainDerail.subscribe([&](TrackItem* item) {
+        EXPECT_EQ(item, nullptr);
+        ++derailed;
+    });
+    net.crossover->switchTracks = true;
+    driver.kmh = 60;
+    ASSERT_TRUE(net.runUntil([&] { return mover.is_connecting_spline; }, 10));
+    EXPECT_EQ(crossings["Crossover/CP000"], 1);
+    // The switch is thrown back while the train is on it: it still leaves at
+    // the far end, and says it derailed.
+    net.crossover->switchTracks = false;
+    ASSERT_TRUE(net.runUntil([&] { return !mover.is_connecting_spline; }, 20));
+    EXPECT_EQ(derailed, 1);
+    EXPECT_EQ(crossings["Crossover/CP002"], 1);
+    EXPECT_EQ(mover.current_track.get(), net.splineB);
+    EXPECT_FALSE(mover.connectingTrack);
+}
+
 TEST_F(TrainMoverTest, InactiveTrainMovesItsCarPointsByDistanceOnly) {
     BuiltTrain t = net.build(0, 2);
     auto points = t.points();
