@@ -4,6 +4,9 @@
 // through a synthetic SDL mouse event.
 #include <gtest/gtest.h>
 
+// Built without the desktop backend (-DVELKIRA_DESKTOP=OFF) this program has no tests.
+#if defined(VELKIRA_HAVE_DESKTOP)
+
 #include <SDL.h>
 
 #include <csignal>
@@ -398,6 +401,14 @@ TEST(Desktop, ResizedWindowResizesTheScreenAndCapture) {
     auto shot = s.world.require<RenderSystem>().captureScreen();
     EXPECT_EQ(shot->width(), 800);
     EXPECT_TRUE(near(shot->pixel(120, 530), {0.1f, 0.85f, 0.2f, 1}, 0.03f)) << "the picture stays top left";
+    // Anti-aliasing from the quality settings: drawn multisampled and resolved for capture.
+    QualitySettings q = s.world.require<Device>().quality();
+    q.antiAliasing = 4;
+    s.world.require<Device>().setQuality(q);
+    s.frames(2);
+    shot = s.world.require<RenderSystem>().captureScreen();
+    EXPECT_TRUE(near(shot->pixel(120, 530), {0.1f, 0.85f, 0.2f, 1}, 0.03f));
+    EXPECT_TRUE(near(shot->pixel(700, 590), kSky, 0.02f));
 }
 
 TEST(DesktopAudio, PlaysSourcesOnTheNullDeviceAndDropsEndedVoices) {
@@ -631,3 +642,5 @@ TEST(Desktop, DrawsTheDebugOverlayAndAnOpenDropdownList) {
             ink += shot->pixel(x, y).r < 0.3f;
     EXPECT_GT(ink, 30) << "the option's text";
 }
+
+#endif  // VELKIRA_HAVE_DESKTOP

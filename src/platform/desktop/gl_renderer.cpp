@@ -742,8 +742,9 @@ struct GlRenderBackend::Impl {
         if (text.empty() || pixelSize <= 0) return;
         int a = static_cast<int>(anchor);
         TextAlign align = a % 3 == 0 ? TextAlign::Left : a % 3 == 1 ? TextAlign::Center : TextAlign::Right;
-        int wrap = static_cast<int>(std::floor(local.width / unitsPerPixel));
-        const Texture* tex = textTexture(text, pixelSize, style, std::max(wrap, 1), align);
+        // A box with no width does not wrap (its text runs out of it, as set).
+        int wrap = local.width > 0 ? std::max(1, static_cast<int>(std::floor(local.width / unitsPerPixel))) : 0;
+        const Texture* tex = textTexture(text, pixelSize, style, wrap, align);
         if (!tex) return;
         float tw = tex->width * unitsPerPixel, th = tex->height * unitsPerPixel;
         float x0 = a % 3 == 0 ? local.x : a % 3 == 1 ? local.x + (local.width - tw) / 2 : local.x + local.width - tw;
