@@ -39,7 +39,10 @@ DesktopFrontend::DesktopFrontend(const DesktopOptions& options) : options_(optio
     renderer_ = std::make_shared<GlRenderBackend>(std::move(presenter), fonts_);
 }
 
-DesktopFrontend::~DesktopFrontend() = default;
+DesktopFrontend::~DesktopFrontend() {
+    // The render service may outlive the window; its GL objects must not.
+    if (renderer_) renderer_->releaseContext();
+}
 
 void DesktopFrontend::install(World& world) {
     HeadlessDeviceOptions dev;

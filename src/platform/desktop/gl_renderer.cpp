@@ -908,11 +908,18 @@ GlRenderBackend::GlRenderBackend(GlPresenter presenter, std::shared_ptr<FontSet>
     impl_->init();
 }
 
-GlRenderBackend::~GlRenderBackend() { impl_->shutdown(); }
+GlRenderBackend::~GlRenderBackend() { releaseContext(); }
+
+void GlRenderBackend::releaseContext() {
+    if (released_) return;
+    impl_->shutdown();
+    released_ = true;
+}
 
 int GlRenderBackend::drawCalls() const { return impl_->drawCalls; }
 
 void GlRenderBackend::drawFrame(World& world) {
+    if (released_) return;
     // The driver finishes its own set-up (state variants, the first swap) in the first frames.
     std::optional<DriverAllocations> driverStartUp;
     if (frames_ < 3) driverStartUp.emplace();
@@ -959,7 +966,7 @@ void GlRenderBackend::drawFrame(World& world) {
 
 void GlRenderBackend::readPixels(int x, int y, int width, int height, Image& out) {
     Impl& m = *impl_;
-    if (!m.resolved.fbo || width <= 0 || height <= 0) return;
+    if (released_ || !m.resolved.fbo || width <= 0 || height <= 0) return;
     if (out.width() != width || out.height() != height) throw std::invalid_argument("read-back picture of the wrong size");
     gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m.resolved.fbo);
     gl::ReadBuffer(GL_COLOR_ATTACHMENT0);

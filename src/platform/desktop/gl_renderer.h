@@ -35,6 +35,10 @@ public:
     void drawFrame(World& world) override;
     void readPixels(int x, int y, int width, int height, Image& out) override;
 
+    // Frees every GL object while the context is still current; the window
+    // calls it before it goes. Afterwards the backend draws and reads nothing.
+    void releaseContext();
+
     int64_t framesDrawn() const { return frames_; }
     // Draw calls of the last frame (meshes, particles, labels, widgets).
     int drawCalls() const;
@@ -43,6 +47,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int64_t frames_ = 0;
+    bool released_ = false;
 };
 
 }  // namespace vk
