@@ -76,7 +76,8 @@ InputOptions DesktopFrontend::inputOptions() const {
 void DesktopFrontend::applyQuality(World& world) {
     const QualitySettings& q = world.require<Device>().quality();
     if (q.vSyncCount != appliedVSync_) {
-        window_->setSwapInterval(q.vSyncCount);
+        vsyncOn_ = window_->setSwapInterval(q.vSyncCount);
+        if (q.vSyncCount > 0 && !vsyncOn_) log::info("the driver refuses vertical sync; frames are paced by the clock");
         appliedVSync_ = q.vSyncCount;
     }
 }
@@ -90,11 +91,12 @@ bool DesktopFrontend::beginFrame(World& world) {
 }
 
 void DesktopFrontend::endFrame(World& world) {
-    // Vertical sync paces the frames by itself; without it the target frame
-    // rate does (60 when the settings leave it to the platform), so a frame
-    // loop never spins a processor for frames nobody sees.
+    // Vertical sync paces the frames by itself; without it (off, or refused
+    // by the driver) the target frame rate does (60 when the settings leave
+    // it to the platform), so a frame loop never spins a processor for
+    // frames nobody sees.
     const QualitySettings& q = world.require<Device>().quality();
-    int fps = q.targetFrameRate > 0 ? q.targetFrameRate : (q.vSyncCount > 0 ? 0 : 60);
+    int fps = q.targetFrameRate > 0 ? q.targetFrameRate : (vsyncOn_ ? 0 : 60);
     double now = nowSeconds();
     if (fps <= 0) {
         nextFrame_ = now;

@@ -59,6 +59,7 @@ private:
     std::shared_ptr<OpenAlAudio> audio_;
     std::shared_ptr<DesktopDevice> device_;
     int appliedVSync_ = -1;
+    bool vsyncOn_ = false;
     double nextFrame_ = 0;
 };
 

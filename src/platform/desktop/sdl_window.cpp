@@ -103,12 +103,13 @@ std::string SdlWindow::rendererName() const {
     return r ? reinterpret_cast<const char*>(r) : "OpenGL";
 }
 
-void SdlWindow::setSwapInterval(int interval) {
+bool SdlWindow::setSwapInterval(int interval) {
     if (interval <= 0) {
         SDL_GL_SetSwapInterval(0);
-        return;
+        return false;
     }
     if (SDL_GL_SetSwapInterval(interval) != 0 && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    return SDL_GL_GetSwapInterval() != 0;
 }
 
 void SdlWindow::swap() { SDL_GL_SwapWindow(window_); }

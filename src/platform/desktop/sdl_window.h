@@ -46,7 +46,8 @@ public:
     std::string rendererName() const;
 
     // 0: no vertical sync; n: wait for n blanks (adaptive sync when refused).
-    void setSwapInterval(int interval);
+    // Returns whether vertical sync is on afterwards (a driver may refuse it).
+    bool setSwapInterval(int interval);
     void swap();
 
     // Feeds the waiting system events to `input` (when given). False once the
