@@ -12,6 +12,7 @@
 #include <set>
 
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/world.h"
 #include "scene/game.h"
 #include "support/path_fixture.h"
@@ -52,6 +53,10 @@ TEST_P(RouteSceneBinding, TheNetworkBindsAndEveryStationReachesEveryOther) {
     Game::pathfinder = w.create("GameScript").addComponent<PathFinder>();
 
     w.runSeconds(1.2f);
+    // The wreck of a crash needs something to land on.
+    GameObject* ground = w.find("Ground Plane");
+    ASSERT_NE(ground, nullptr);
+    EXPECT_NE(ground->getComponent<BoxCollider>(), nullptr);
     TrackManager* manager = GameController::trackManager.get();
     ASSERT_NE(manager, nullptr);
     for (int frame = 0; frame < 60 && !manager->checkIfAllPlatformsInitialized(); ++frame) w.step();

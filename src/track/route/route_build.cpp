@@ -468,10 +468,13 @@ struct Builder {
             minY = std::min(minY, double(p.y));
         }
         double m = d.scenery.groundMargin;
-        put(groundKind, 0,
-            box("scenery.ground.plane", "Ground Plane",
-                Vec3(static_cast<float>((minX + maxX) / 2), static_cast<float>(minY - 0.8), static_cast<float>((minZ + maxZ) / 2)),
-                0, Vec3(static_cast<float>(maxX - minX + 2 * m), 0.2f, static_cast<float>(maxZ - minZ + 2 * m)), ground));
+        json plane = box("scenery.ground.plane", "Ground Plane",
+                         Vec3(static_cast<float>((minX + maxX) / 2), static_cast<float>(minY - 0.8), static_cast<float>((minZ + maxZ) / 2)),
+                         0, Vec3(static_cast<float>(maxX - minX + 2 * m), 0.2f, static_cast<float>(maxZ - minZ + 2 * m)), ground);
+        // The wreck of a crashed train comes to rest on the ground; the
+        // collider takes the plane's mesh box.
+        addComponent(plane, component("BoxCollider", nullptr));
+        put(groundKind, 0, std::move(plane));
         for (auto& t : tracks) {
             const auto& pts = t.line.controlPoints();
             put(groundKind, 0, strip("scenery.bed." + t.desc->name, t.desc->name + " Bed", pts,
