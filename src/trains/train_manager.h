@@ -21,6 +21,7 @@
 namespace vk {
 
 class TrackSet;
+class LevelItem;
 
 // On every car model, engine models included.
 class TrainLength : public Component {
@@ -93,6 +94,7 @@ public:
     std::vector<float> value_difference;        // spacings recorded by the latest reversal
     std::vector<Ref<GameObject>> coachlength;   // car templates of the latest build
     inline static Ref<TrackSet> trackSet;       // not used
+    inline static Ref<LevelItem> lvl_item;      // not used
     inline static Ref<TrackItem> selectStation; // not used
     std::vector<Ref<TrackItem>> position;       // car points of the train being reversed
     bool isEngineonly = false;                  // authored; handed on by the player's spawning
