@@ -120,6 +120,7 @@ void TrainController::Drive() {
 
 void TrainController::reactToTrackItems() {
     TrackManager& manager = *GameController::trackManager;
+    unvisited_.fill(false);
     for (int k = 0; k < 4; ++k) {
         if (!is_item_exist[k]) continue;
         TrackItem* t = track_item[k].get();
@@ -159,7 +160,10 @@ void TrainController::reactToTrackItems() {
         }
         fastInterpolation(!checkIfConnectingSpline());
         // Items of the other kinds passed in the same frame are met next frame.
-        if (t->trackItemType == TrackItemType::trackchange) break;
+        if (t->trackItemType == TrackItemType::trackchange) {
+            for (int j = k + 1; j < 4; ++j) unvisited_[j] = is_item_exist[j];
+            break;
+        }
     }
 }
 
@@ -192,6 +196,12 @@ void TrainController::detectNextTrackItems() {
         TrackItem* held = track_item[k].get();
         bool behind = held && (direction == Direction::forward ? held->track_position < current_position
                                                                : held->track_position > current_position);
+        // An item passed in the frame that a switch end ended the visit must
+        // still be met (released) next frame; dropping it here as "behind"
+        // would leave a board or signal held for ever. Only while the front
+        // point is still on that item's track (it passed the switch straight on).
+        const bool pending = unvisited_[k] && is_item_exist[k] && held && held->connected_track.get() == track;
+        if (pending) continue;
         if (iterations[k] == 0 || !held || behind) {
             track_item[k].reset();
             is_item_exist[k] = false;
@@ -273,6 +283,7 @@ bool TrainController::checkIfConnectingSpline() const {
 }
 
 void TrainController::FlushNextTrackItems() {
+    unvisited_.fill(false);
     for (int k = 0; k < 4; ++k) {
         track_item[k].reset();
         is_item_exist[k] = false;

@@ -104,6 +104,11 @@ protected:
     void start() override;
 
 private:
+    // Slots whose crossing this frame's visit did not reach because a switch
+    // end ended it; the scan keeps them for the next frame's visit although
+    // their items already lie behind the front point.
+    std::array<bool, 4> unvisited_{};
+
     Co registerWhenBound();
     void addTo(TrackManager& manager);
 };

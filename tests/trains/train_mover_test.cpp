@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 
@@ -204,6 +205,35 @@ TEST_F(TrainMoverTest, TrainWithoutCarsReleasesBothEndsAndDerailsWhenTheSwitchTu
     EXPECT_EQ(crossings["Crossover/CP002"], 1);
     EXPECT_EQ(mover.current_track.get(), net.splineB);
     EXPECT_FALSE(mover.connectingTrack);
+}
+
+// Items passed in the same frame as a switch end are met one frame later,
+// although by then they lie behind the front point: a board (or signal) just
+// past a switch end is still released.
+TEST_F(TrainMoverTest, ItemPassedWithASwitchEndInOneFrameIsMetOnTheNextFrame) {
+    TrackItem& board = net.addItem("Extra Board", TrackItemType::speedlimit, *net.splineA, NetworkFixture::kCrossoverA + 1);
+    board.gameObject().addComponent<SpeedLimitController>();
+    TrackItem& front = net.addTrainPoint("lone", *net.splineA, NetworkFixture::kCrossoverA - 10, Direction::forward);
+    front.gameObject().addComponent<TestTrainDriver>();
+    ASSERT_TRUE(net.runUntil([&] { return board.isInitialized; }, 3));
+    net.world.runFrames(2);
+    auto& mover = *front.getComponent<TrainController>();
+    ASSERT_EQ(mover.track_item[index(TrackItemType::speedlimit)].get(), &board);
+    std::vector<std::string> order;
+    mover.pathFinder->trackItemCrossed.subscribe([&](TrackItem* item) { order.push_back(item ? item->name() : "<none>"); });
+
+    // One big step carries the front point past the switch end and the board.
+    mover.mysplinewalkerdistance->mDistance = NetworkFixture::kCrossoverA + 5;
+    net.world.step();
+    EXPECT_EQ(order, (std::vector<std::string>{"CP000"}));
+    EXPECT_TRUE(mover.is_item_exist[index(TrackItemType::speedlimit)]);
+    net.world.step();
+    EXPECT_EQ(order, (std::vector<std::string>{"CP000", "Extra Board"}));
+    EXPECT_FALSE(mover.is_item_exist[index(TrackItemType::speedlimit)]);
+    // The front point now lies after both in its track's list.
+    auto names = net.namesOn(*net.trackA);
+    auto at = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+    EXPECT_GT(at("lone"), at("Extra Board"));
 }
 
 TEST_F(TrainMoverTest, InactiveTrainMovesItsCarPointsByDistanceOnly) {
