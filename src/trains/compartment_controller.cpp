@@ -109,19 +109,54 @@ void CompartmentController::MyUpdate(bool isActive, float diff) {
 }
 
 void CompartmentController::reactToTrackChanger() {
-    TrackItem& t = *nextTrackItem;
-    if (!ahead(current_position, t.track_position, direction)) return;
     TrackManager& manager = *GameController::trackManager;
-    TrackItem& own = deref(ownItem());
-    own.track_position = current_position;
-    manager.removeTrackItem(own);
-    manager.AddTrackItem(own);
-    if (t.trackItemType == TrackItemType::trackchange) {
-        changeTrack(t);
-        TrainController& train = *trainController;
-        if (!train.isReverse && isLast()) train.pathFinder->track_item_crossed(&t, train.ownItem());
+    for (TrackItem* crossed = nextTrackItem.get(); crossed;) {
+        TrackItem& t = *crossed;
+        if (!ahead(current_position, t.track_position, direction)) return;
+        TrackItem& own = deref(ownItem());
+        own.track_position = current_position;
+        manager.removeTrackItem(own);
+        manager.AddTrackItem(own);
+        if (t.trackItemType == TrackItemType::trackchange) {
+            changeTrack(t);
+            TrainController& train = *trainController;
+            if (!train.isReverse && isLast()) train.pathFinder->track_item_crossed(&t, train.ownItem());
+        }
+        isTrackItemExists = false;
+        // A long step (a slow frame) can carry the point past more than one
+        // item. The scan looks only ahead of the point, so an item passed
+        // together with the one just met would never be met: a switch end
+        // lost that way leaves the car on the main track while the train
+        // turned off, or the switch never released. Meet them in order now.
+        if (is_connecting_spline) return;
+        crossed = itemAfter(t);
+        if (crossed) {
+            nextTrackItem = crossed;
+            isTrackItemExists = true;
+        }
     }
-    isTrackItemExists = false;
+}
+
+TrackItem* CompartmentController::itemAfter(const TrackItem& t) const {
+    TrackManager& manager = *GameController::trackManager;
+    for (const Ref<TrackType>& tr : manager.tracks) {
+        TrackType* type = tr.get();
+        if (!type || type->track.get() != current_track.get()) continue;
+        const auto& items = type->track_items;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i].get() != &t) continue;
+            // The list is sorted by distance: walk it the point's way.
+            if (direction == Direction::forward) {
+                for (size_t j = i + 1; j < items.size(); ++j)
+                    if (TrackItem* n = items[j].get(); n && !n->isVehicle()) return n;
+            } else {
+                for (size_t j = i; j-- > 0;)
+                    if (TrackItem* n = items[j].get(); n && !n->isVehicle()) return n;
+            }
+            return nullptr;
+        }
+    }
+    return nullptr;
 }
 
 void CompartmentController::detectNextTrackItems() {

@@ -70,6 +70,9 @@ protected:
 
 private:
     void bind();
+    // The next fixed item after `t` in the point's sense on its current
+    // track's list, or nullptr.
+    TrackItem* itemAfter(const TrackItem& t) const;
 };
 
 }  // namespace vk

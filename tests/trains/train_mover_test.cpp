@@ -236,6 +236,26 @@ TEST_F(TrainMoverTest, ItemPassedWithASwitchEndInOneFrameIsMetOnTheNextFrame) {
     EXPECT_GT(at("lone"), at("Extra Board"));
 }
 
+// A slow frame carries the last car point past a board and the switch end
+// just beyond it in one step: it still takes the switch after the rest of the
+// train and releases the end.
+TEST_F(TrainMoverTest, CarPointPassingTwoItemsInOneStepStillTakesTheSwitch) {
+    net.addItem("Extra Board B", TrackItemType::speedlimit, *net.splineB, NetworkFixture::kCrossoverB + 0.5f)
+        .gameObject()
+        .addComponent<SpeedLimitController>();
+    net.crossover->switchTracks = true;
+    BuiltTrain t = net.build(1, 1);  // on B facing backward, toward the crossover's CP002
+    recordCrossings(*t.mover);
+    TrackItem* last = t.points().back();
+    t.driver->kmh = 60;
+    ASSERT_TRUE(net.runUntil([&] { return walkerOf(last).mDistance < NetworkFixture::kCrossoverB + 3; }, 60));
+    walkerOf(last).mDistance = NetworkFixture::kCrossoverB - 0.5f;
+    ASSERT_TRUE(net.runUntil([&] { return walkerOf(last).Spline.get() == net.splineA; }, 20));
+    EXPECT_EQ(crossings["Crossover/CP002"], 2);
+    EXPECT_EQ(crossings["Crossover/CP000"], 2);
+    for (TrackItem* p : t.points()) EXPECT_EQ(p->connected_track.get(), net.splineA);
+}
+
 TEST_F(TrainMoverTest, InactiveTrainMovesItsCarPointsByDistanceOnly) {
     BuiltTrain t = net.build(0, 2);
     auto points = t.points();
