@@ -159,12 +159,44 @@ void TrainController::reactToTrackItems() {
                 break;
         }
         fastInterpolation(!checkIfConnectingSpline());
+        // A long step (a slow frame) can pass several items of one kind; the
+        // slot holds one, and the scan looks only ahead, so the others would
+        // never be met. The next one passed takes the slot for the next frame.
+        if (!is_connecting_spline && is_item_exist[k] && track_item[k].get() == t) {
+            if (TrackItem* more = passedAfter(*t)) {
+                track_item[k] = more;
+                unvisited_[k] = true;
+            }
+        }
         // Items of the other kinds passed in the same frame are met next frame.
         if (t->trackItemType == TrackItemType::trackchange) {
             for (int j = k + 1; j < 4; ++j) unvisited_[j] = is_item_exist[j];
             break;
         }
     }
+}
+
+TrackItem* TrainController::passedAfter(const TrackItem& t) const {
+    TrackManager& manager = *GameController::trackManager;
+    const Spline* track = current_track.get();
+    for (const Ref<TrackType>& tr : manager.tracks) {
+        TrackType* type = tr.get();
+        if (!type || !track || type->track.get() != track) continue;
+        const auto& items = type->track_items;
+        auto at = std::find_if(items.begin(), items.end(), [&](const Ref<TrackItem>& r) { return r.get() == &t; });
+        if (at == items.end()) return nullptr;
+        const size_t i = static_cast<size_t>(at - items.begin());
+        // The list is sorted by distance: walk it the train's way, up to the
+        // front point's position.
+        for (size_t step = 1;; ++step) {
+            if (direction == Direction::forward ? i + step >= items.size() : step > i) return nullptr;
+            TrackItem* n = items[direction == Direction::forward ? i + step : i - step].get();
+            if (!n) continue;
+            if (!ahead(current_position, n->track_position, direction)) return nullptr;
+            if (n->trackItemType == t.trackItemType && n->isInitialized && n->connected_track.get() == track) return n;
+        }
+    }
+    return nullptr;
 }
 
 void TrainController::detectNextTrackItems() {

@@ -104,10 +104,15 @@ protected:
     void start() override;
 
 private:
-    // Slots whose crossing this frame's visit did not reach because a switch
-    // end ended it; the scan keeps them for the next frame's visit although
+    // Slots whose crossing this frame's visit did not reach (a switch end
+    // ended it, or a further item of the slot's kind was passed too); the
+    // scan keeps them for the next frame's visit although
     // their items already lie behind the front point.
     std::array<bool, 4> unvisited_{};
+
+    // The next item of `t`'s kind after `t` on the current track that the
+    // front point has also passed, or nullptr.
+    TrackItem* passedAfter(const TrackItem& t) const;
 
     Co registerWhenBound();
     void addTo(TrackManager& manager);

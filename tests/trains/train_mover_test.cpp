@@ -207,10 +207,10 @@ TEST_F(TrainMoverTest, TrainWithoutCarsReleasesBothEndsAndDerailsWhenTheSwitchTu
     EXPECT_FALSE(mover.connectingTrack);
 }
 
-// Items passed in the same frame as a switch end are met one frame later,
-// although by then they lie behind the front point: a board (or signal) just
-// past a switch end is still released.
-TEST_F(TrainMoverTest, ItemPassedWithASwitchEndInOneFrameIsMetOnTheNextFrame) {
+// Items passed in the same frame as a switch end, or a second item of one
+// kind passed in one step, are met on the next frame, although by then they
+// lie behind the front point: every board or signal passed is released.
+TEST_F(TrainMoverTest, ItemsPassedInOneStepBeyondWhatOneVisitMeetsAreMetOnTheNextFrames) {
     TrackItem& board = net.addItem("Extra Board", TrackItemType::speedlimit, *net.splineA, NetworkFixture::kCrossoverA + 1);
     board.gameObject().addComponent<SpeedLimitController>();
     TrackItem& front = net.addTrainPoint("lone", *net.splineA, NetworkFixture::kCrossoverA - 10, Direction::forward);
@@ -234,6 +234,19 @@ TEST_F(TrainMoverTest, ItemPassedWithASwitchEndInOneFrameIsMetOnTheNextFrame) {
     auto names = net.namesOn(*net.trackA);
     auto at = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
     EXPECT_GT(at("lone"), at("Extra Board"));
+
+    // Two boards of one kind passed in one step are met one frame apart.
+    net.addItem("Board 1", TrackItemType::speedlimit, *net.splineA, 300).gameObject().addComponent<SpeedLimitController>();
+    net.addItem("Board 2", TrackItemType::speedlimit, *net.splineA, 300.5f).gameObject().addComponent<SpeedLimitController>();
+    net.world.runFrames(3);
+    mover.mysplinewalkerdistance->mDistance = 299;
+    net.world.runFrames(2);
+    ASSERT_EQ(mover.track_item[index(TrackItemType::speedlimit)]->name(), "Board 1");
+    order.clear();
+    mover.mysplinewalkerdistance->mDistance = 301;
+    net.world.runFrames(3);
+    EXPECT_EQ(order, (std::vector<std::string>{"Board 1", "Board 2"}));
+    EXPECT_FALSE(mover.is_item_exist[index(TrackItemType::speedlimit)]);
 }
 
 // A slow frame carries the last car point past a board and the switch end
