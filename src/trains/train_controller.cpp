@@ -137,7 +137,10 @@ void TrainController::reactToTrackItems() {
 
         TrainPathFinder& finder = *pathFinder;
         switch (t->trackItemType) {
-            case TrackItemType::trackchange:
+            case TrackItemType::trackchange: {
+                const Spline* mainTrack = current_track.get();
+                const float from = current_position;
+                const Direction sense = direction;
                 changeTrack(*t);
                 if (isReverse || !connected_items[1]) {
                     finder.track_item_crossed(t, &own);
@@ -146,7 +149,19 @@ void TrainController::reactToTrackItems() {
                     finder.itemCrossed(t);
                     finder.trackItemCrossed.raise(t);
                 }
+                // On the connecting spline the scan empties every slot: items of
+                // the other kinds that this step also passed, short of the switch
+                // end, are met now, or a signal just before a switch would stay
+                // held for ever. (The front point is in no list now: no re-sort.)
+                for (int j = k + 1; j < 4 && is_connecting_spline; ++j) {
+                    TrackItem* u = is_item_exist[j] ? track_item[j].get() : nullptr;
+                    if (!u || u->connected_track.get() != mainTrack) continue;
+                    if (!ahead(from, u->track_position, sense) || ahead(u->track_position, q, sense)) continue;
+                    if (u->trackItemType == TrackItemType::Signal) trainSignalCrossed.raise(u);
+                    finder.track_item_crossed(u, &own);
+                }
                 break;
+            }
             case TrackItemType::speedlimit:
             case TrackItemType::station:
                 finder.track_item_crossed(t, &own);

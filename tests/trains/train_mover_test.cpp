@@ -269,6 +269,28 @@ TEST_F(TrainMoverTest, CarPointPassingTwoItemsInOneStepStillTakesTheSwitch) {
     for (TrackItem* p : t.points()) EXPECT_EQ(p->connected_track.get(), net.splineA);
 }
 
+// A slow frame carries a lone front point past a board and, just beyond it,
+// the switch end it enters: the board is still met.
+TEST_F(TrainMoverTest, ItemPassedJustBeforeASwitchEnteredInOneStepIsStillMet) {
+    TrackItem& board = net.addItem("Board Before", TrackItemType::speedlimit, *net.splineA, NetworkFixture::kCrossoverA - 0.5f);
+    board.gameObject().addComponent<SpeedLimitController>();
+    TrackItem& beyond = net.addItem("Stop Beyond", TrackItemType::station, *net.splineA, NetworkFixture::kCrossoverA + 1);
+    net.crossover->switchTracks = true;
+    TrackItem& front = net.addTrainPoint("lone", *net.splineA, NetworkFixture::kCrossoverA - 10, Direction::forward);
+    front.gameObject().addComponent<TestTrainDriver>();
+    ASSERT_TRUE(net.runUntil([&] { return board.isInitialized && beyond.isInitialized; }, 3));
+    net.world.runFrames(2);
+    auto& mover = *front.getComponent<TrainController>();
+    ASSERT_EQ(mover.track_item[index(TrackItemType::speedlimit)].get(), &board);
+    std::vector<std::string> order;
+    mover.pathFinder->trackItemCrossed.subscribe([&](TrackItem* item) { order.push_back(item ? item->name() : "<none>"); });
+    mover.mysplinewalkerdistance->mDistance = NetworkFixture::kCrossoverA + 2;
+    net.world.step();
+    EXPECT_TRUE(mover.is_connecting_spline);
+    // The platform item beyond the switch end was not passed: the train turned off before it.
+    EXPECT_EQ(order, (std::vector<std::string>{"CP000", "Board Before"}));
+}
+
 TEST_F(TrainMoverTest, InactiveTrainMovesItsCarPointsByDistanceOnly) {
     BuiltTrain t = net.build(0, 2);
     auto points = t.points();
