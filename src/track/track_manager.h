@@ -57,6 +57,10 @@ public:
     // `platform_type`, in scan order. Never an empty list found: when nothing
     // fits it logs "No Route" and returns the empty list, which means none.
     std::vector<TrackItem*> getStation(int station_id, int destination, PlatformType platform_type) const;
+    // The same, except that the points of `self` (the train asking, standing
+    // at that station) do not make a platform count as occupied.
+    std::vector<TrackItem*> getStation(int station_id, int destination, PlatformType platform_type,
+                                       const TrainController* self) const;
     // The item of that platform leading toward `destination`, or nullptr.
     TrackItem* getStation(int station_id, int destination, int platform_id) const;
     std::vector<int> getPlatformIDs(int stationID) const;

@@ -13,9 +13,9 @@ namespace vk {
 
 namespace {
 
-bool nextToVehicle(const TrackItem& item) {
+bool nextToVehicle(const TrackItem& item, const TrainController* self) {
     for (auto& n : item.adjacent_track_items)
-        if (n && n->isVehicle()) return true;
+        if (n && n->isVehicle() && !(self && n->getTrainController() == self)) return true;
     return false;
 }
 
@@ -34,6 +34,11 @@ void TrackManager::calculateTargetsForAllPlatforms() {
 }
 
 std::vector<TrackItem*> TrackManager::getStation(int station_id, int destination, PlatformType platform_type) const {
+    return getStation(station_id, destination, platform_type, nullptr);
+}
+
+std::vector<TrackItem*> TrackManager::getStation(int station_id, int destination, PlatformType platform_type,
+                                                 const TrainController* self) const {
     std::vector<TrackItem*> out;
     for (auto& t : tracks) {
         if (!t) continue;
@@ -42,7 +47,7 @@ std::vector<TrackItem*> TrackManager::getStation(int station_id, int destination
             if (!item || item->trackItemType != TrackItemType::station) continue;
             auto* pc = item->getComponent<PlatformController>();
             if (!pc || pc->station_id != station_id) continue;
-            if (nextToVehicle(*item)) continue;  // occupied
+            if (nextToVehicle(*item, self)) continue;  // occupied
             if (pc->platformType != platform_type && pc->platformType != PlatformType::both) continue;
             if (!pc->reaches(destination)) continue;
             out.push_back(item);
@@ -94,7 +99,7 @@ StationStatusData TrackManager::getStationData(int station_id) const {
             auto* pc = item->getComponent<PlatformController>();
             if (!pc || pc->station_id != station_id) continue;
             ++data.total_platforms;
-            if (item->getSubscribedNumber() == 0 && !nextToVehicle(*item)) free.push_back(pc->platform_id);
+            if (item->getSubscribedNumber() == 0 && !nextToVehicle(*item, nullptr)) free.push_back(pc->platform_id);
         }
     }
     std::sort(free.begin(), free.end());

@@ -339,7 +339,11 @@ Co AITrainManager::ReRoute() {
     size_t chosenIndex = 0;
     for (;;) {
         for (size_t i = 0; i < candidates.size(); ++i) {
-            auto platforms = tm.getStation(current_station, candidates[i].node->stationid, PlatformType::passenger);
+            // The train's own points stand beside the platforms of the station it
+            // is leaving; they must not make those look occupied, or a train at a
+            // depot whose two platform ends it covers could never leave.
+            auto platforms =
+                tm.getStation(current_station, candidates[i].node->stationid, PlatformType::passenger, &tc);
             if (platforms.empty()) {
                 log::info("NoRoute");
                 co_await waitSeconds(1.0f);

@@ -247,3 +247,25 @@ TEST_F(AiDriverTest, BeamOnlyAtNightHeadlightAlwaysOff) {
 
 }  // namespace
 }  // namespace vk::testing
+
+namespace vk::testing {
+namespace {
+
+// A train standing at a platform makes it occupied for every other train,
+// not for itself when it asks where to leave from.
+TEST_F(AiDriverTest, ItsOwnPointsDoNotOccupyThePlatformItLeavesFrom) {
+    auto& ai = aiTrain(0, 2);
+    train.mover->setEnabled(false);
+    (void)ai;
+    auto has1A = [&](const std::vector<TrackItem*>& found) {
+        return std::find(found.begin(), found.end(), net.platforms[0]) != found.end();
+    };
+    EXPECT_FALSE(has1A(net.manager->getStation(1, 2, PlatformType::passenger)));
+    EXPECT_TRUE(has1A(net.manager->getStation(1, 2, PlatformType::passenger, train.mover)));
+    BuiltTrain other = train;
+    train = net.build(2, 1);  // another train elsewhere does not change that
+    EXPECT_TRUE(has1A(net.manager->getStation(1, 2, PlatformType::passenger, other.mover)));
+}
+
+}  // namespace
+}  // namespace vk::testing

@@ -1,0 +1,371 @@
+// Headless soak of the AI trains on a route scene: builds the AI trains at
+// their stations the way the run's spawning does, runs the simulation for a
+// span of simulated time and watches every train. It fails (exit 1) when a
+// train stands still for longer than the limit without waiting for another
+// train, when a train never reaches a station, when two trains overlap on a
+// track (the stretch between a train's first and last point), or when
+// anything is logged as an exception.
+//
+//   velkira-soak [--hours H] [--step S] [--seed N] [--scene NAME] [--route R]
+//                [--standstill SECONDS] [--quiet]
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "content/all_asset_manager.h"
+#include "content/game_data.h"
+#include "menus/menu_plm.h"
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/resources.h"
+#include "platform/spline.h"
+#include "platform/world.h"
+#include "scene/game.h"
+#include "track/game_controller.h"
+#include "track/platform_controller.h"
+#include "track/signal_controller.h"
+#include "track/spline_walker_distance.h"
+#include "track/track_item.h"
+#include "track/track_manager.h"
+#include "track/train_path_finder.h"
+#include "trains/ai_train_manager.h"
+#include "trains/compartment_controller.h"
+#include "trains/input_controller.h"
+#include "trains/train_controller.h"
+#include "trains/train_manager.h"
+
+using namespace vk;
+
+namespace {
+
+struct Options {
+    double hours = 2;
+    float step = 1.0f / 30.0f;
+    uint64_t seed = 0x5eed;
+    std::string scene = "Trackset0";
+    int route = 0;
+    double standstill = 300;  // seconds
+    bool quiet = false;
+};
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (a == "--quiet") { o.quiet = true; continue; }
+        if (a == "--help") return false;
+        if (!(v = value())) return false;
+        char* end = nullptr;
+        if (a == "--hours") o.hours = std::strtod(v, &end);
+        else if (a == "--step") o.step = std::strtof(v, &end);
+        else if (a == "--seed") o.seed = std::strtoull(v, &end, 10);
+        else if (a == "--route") o.route = static_cast<int>(std::strtol(v, &end, 10));
+        else if (a == "--standstill") o.standstill = std::strtod(v, &end);
+        else if (a == "--scene") { o.scene = v; continue; }
+        else return false;
+        if (!end || *end) return false;
+    }
+    return o.hours > 0 && o.step > 0 && o.step <= 1.0f / 3 && o.standstill > 0;
+}
+
+std::string clock(double t) {
+    char buf[32];
+    int s = static_cast<int>(t);
+    std::snprintf(buf, sizeof buf, "%d:%02d:%02d.%02d", s / 3600, s / 60 % 60, s % 60,
+                  static_cast<int>((t - s) * 100));
+    return buf;
+}
+
+TrackItem* nextPoint(TrackItem* p) {
+    if (auto* tc = p->getComponent<TrainController>()) return tc->connected_items[1].get();
+    if (auto* cc = p->getComponent<CompartmentController>()) return cc->connected_items[1].get();
+    return nullptr;
+}
+
+struct Watched {
+    std::string name;
+    AITrainManager* ai = nullptr;
+    TrainController* mover = nullptr;
+    std::vector<TrackItem*> points;
+    int arrivals = 0;
+    std::map<int, int> byStation;
+    bool wasAtStation = false;
+    double lastMoved = 0;
+    double longestStand = 0;
+    bool longStandReported = false;
+    int unexplainedStands = 0;  // over the limit without waiting for another train
+    Vec3 lastPos{};
+};
+
+// The stretch a train covers on each spline it is on: per spline the span
+// of its points there. A link between two points on different splines also
+// covers the part of each spline from the point to the spline's end nearest
+// the other point's side (the switch end); approximated by the points alone,
+// which under-reports by at most one car near a switch.
+std::map<const Spline*, std::pair<float, float>> stretches(const Watched& w) {
+    std::map<const Spline*, std::pair<float, float>> out;
+    for (TrackItem* p : w.points) {
+        auto* walker = p->getComponent<SplineWalkerDistance>();
+        const Spline* s = walker ? walker->Spline.get() : nullptr;
+        if (!s) continue;
+        float d = walker->Distance();
+        auto it = out.find(s);
+        if (it == out.end()) out[s] = {d, d};
+        else it->second = {std::min(it->second.first, d), std::max(it->second.second, d)};
+    }
+    return out;
+}
+
+std::string splineName(const Spline* s) { return s ? s->gameObject().name() : "<none>"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (!parse(argc, argv, opt)) {
+        std::fprintf(stderr,
+                     "usage: velkira-soak [--hours H] [--step S (at most 1/3)] [--seed N] [--scene NAME] "
+                     "[--route R] [--standstill SECONDS] [--quiet]\n");
+        return 2;
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // progress lines as they happen
+    log::setLevel(LogLevel::Warning);
+    std::vector<LogRecord> problems;
+    log::addSink([&](const LogRecord& r) {
+        if (r.level >= LogLevel::Error) problems.push_back(r);
+    });
+
+    WorldOptions wo;
+    wo.frameDelta = opt.step;
+    wo.seed = opt.seed;
+    World world(wo);
+    world.loadScene(opt.scene);
+
+    // What the game scene's bootstrap and the menus would have made: the
+    // network's controller, the platform walker, the input controller's
+    // signal lamp materials, the catalogue, the run record, the builder.
+    GameObject& input = world.create("InputController");
+    auto& inputController = input.addComponent<InputController>();
+    for (Color colour : {Color::red(), Color::yellow(), Color::green()}) {
+        auto& m = world.create("Signal Lamp", &input.transform()).addComponent<Material>();
+        m.color = colour;
+        inputController.signal_mat.emplace_back(&m);
+    }
+    Game::inputController = &inputController;
+    world.create("GameController").addComponent<GameController>();
+    GameObject& script = world.create("GameScript");
+    Game::pathfinder = &script.addComponent<PathFinder>();
+    auto& assets = world.create("AllAssetManager").addComponent<AllAssetManager>();
+    assets.loadBuiltInInfos();
+    MenuPLM::allAssetManager = &assets;
+    auto& data = world.create("GameData").addComponent<GameData>();
+    data.route = static_cast<Route>(opt.route);
+    Game::gameData = &data;
+    GameObject* builderObject = world.instantiateTemplate("TrainManager");
+    if (!builderObject || !builderObject->getComponent<TrainManager>()) {
+        std::fprintf(stderr, "soak: no TrainManager template\n");
+        return 1;
+    }
+    Game::trainManager = builderObject->getComponent<TrainManager>();
+
+    // Wait for the network and its platforms, then their reachable stations.
+    TrackManager* tm = nullptr;
+    for (int i = 0; i < 60 * 30; ++i) {
+        world.step();
+        tm = GameController::trackManager.get();
+        if (tm && !tm->platforms.empty() && tm->checkIfAllPlatformsInitialized()) break;
+        tm = nullptr;
+    }
+    if (!tm) {
+        std::fprintf(stderr, "soak: the network of %s never became ready\n", opt.scene.c_str());
+        return 1;
+    }
+    tm->calculateTargetsForAllPlatforms();
+
+    // A camera at the middle of the line, so trains passing it are shown in
+    // full and heard (the proximity check switches them) and the others not.
+    GameObject& cam = world.create("Main Camera(Clone)");
+    cam.setTag("MainCamera");
+    cam.addComponent<Camera>();
+    std::vector<TrackItem*> platforms;
+    for (auto& p : tm->platforms)
+        if (p) platforms.push_back(p->getComponent<TrackItem>());
+    if (!platforms.empty()) cam.transform().setPosition(platforms[platforms.size() / 2]->transform().position());
+
+    // The spawning: at most one AI train at each of the first five spawn
+    // stations, toward the first candidate destination with a platform.
+    std::vector<CityClass*> stations;
+    for (CityClass* c : assets.GetCityClassesFromRouteId(opt.route, true))
+        if (c->stationid != 5) stations.push_back(c);
+    const GameObject& engineTemplate = world.resources().get("Engines/MumbaiEMU");
+    Random& random = world.random();
+    std::vector<Watched> trains;
+    int row = 0;
+    for (size_t i = 0; i < stations.size() && i < 5; ++i) {
+        CityClass& origin = *stations[i];
+        std::vector<CityClass*> candidates;
+        for (bool next : {true, false}) {
+            auto first = next ? assets.GetNextCities(origin) : assets.GetPreviousCities(origin);
+            if (first.empty()) continue;
+            CityClass* a = first[static_cast<size_t>(random.range(0, static_cast<int>(first.size())))];
+            candidates.push_back(a);
+            auto second = next ? assets.GetNextCities(*a) : assets.GetPreviousCities(*a);
+            if (!second.empty())
+                candidates.push_back(second[static_cast<size_t>(random.range(0, static_cast<int>(second.size())))]);
+        }
+        const int coaches = random.range(4, 7);
+        TrackItem* start = nullptr;
+        int destination = 0, direction = 0;
+        for (CityClass* c : candidates) {
+            auto found = tm->getStation(origin.stationid, c->stationid, PlatformType::passenger);
+            if (found.empty()) continue;
+            start = found.front();
+            destination = c->stationid;
+            direction = c->direction;
+            break;
+        }
+        if (!start) {
+            std::printf("station %d: temp station is null\n", origin.stationid);
+            continue;
+        }
+        const bool express = i < 2;
+        GameObject& container = world.create("trainAI  " + std::to_string(row++));
+        GameObject& model = world.instantiate(deref(engineTemplate.findChild(express ? "EngineModel" : "EngineModel_AI")));
+        GameObject& power = world.instantiate(deref(engineTemplate.findChild("EnginePower")));
+        GameObject& composition = world.instantiate(deref(engineTemplate.findChild(express ? "Coach" : "Coach_AI")));
+        auto& order = deref(composition.getComponent<CoachData>()).TrainOrder;
+        if (!order.empty()) order.resize(static_cast<size_t>(coaches), order.front());
+        GameObject& front =
+            Game::trainManager->indianTrainGeneratingOnpoint(*start, container, model, composition, power, false);
+        world.step();
+        auto& ai = front.addComponent<AITrainManager>();
+        ai.cityDirection = direction;
+        ai.no_of_compartments = coaches;
+        ai.current_station = origin.stationid;
+        ai.last_AI_Compart = TrainManager::last_compart.get();
+        ai.expressName = (express ? "Express " : "Local ") + std::to_string(i + 1) + " (" + origin.gameObject().name() + ")";
+        front.setName(ai.expressName);
+        front.transform().setParent(&container.transform());
+        auto* mover = front.getComponent<TrainController>();
+        mover->target_station = destination;
+        Watched w;
+        w.name = ai.expressName;
+        w.ai = &ai;
+        w.mover = mover;
+        for (TrackItem* p = front.getComponent<TrackItem>(); p; p = nextPoint(p)) w.points.push_back(p);
+        trains.push_back(std::move(w));
+        if (!opt.quiet)
+            std::printf("built %-40s at station %2d platform %-28s toward %2d, %d coaches\n", trains.back().name.c_str(),
+                        origin.stationid, start->name().c_str(), destination, coaches);
+    }
+    world.step();
+    world.step();
+    Game::isInitialised = true;
+    tm->refreshAllTrains(nullptr);
+
+    // ---- Run and watch
+    const double total = opt.hours * 3600.0;
+    const long frames = static_cast<long>(std::ceil(total / opt.step));
+    double now = 0;
+    struct Overlap {
+        double at;
+        std::string where;
+    };
+    std::vector<Overlap> overlaps;
+    std::set<std::pair<size_t, size_t>> overlapping;  // pairs in an ongoing overlap
+    for (auto& w : trains) w.lastPos = w.points.front()->transform().position();
+    for (long f = 0; f < frames; ++f) {
+        world.step();
+        now += opt.step;
+        for (auto& w : trains) {
+            const bool at = w.ai->isStation;
+            if (at && !w.wasAtStation) {
+                ++w.arrivals;
+                ++w.byStation[w.mover->target_station];
+                if (!opt.quiet)
+                    std::printf("%s %-40s reached %d\n", clock(now).c_str(), w.name.c_str(), w.mover->target_station);
+            }
+            w.wasAtStation = at;
+            const float moved = std::fabs(w.points.front()->getComponent<SplineWalkerDistance>()->Distance() -
+                                          w.mover->current_position);
+            if (std::fabs(w.mover->current_speed) > 0.05f || moved > 0.01f) w.lastMoved = now;
+            const double stand = now - w.lastMoved;
+            if (stand > w.longestStand) w.longestStand = stand;
+            if (stand > opt.standstill && !w.longStandReported) {
+                TrainPathFinder* pf = w.mover->pathFinder.get();
+                TrainController* dep = pf ? pf->dependantTrain.get() : nullptr;
+                std::printf("%s %-40s stands for %.0f s: state %d, path %d, target %d, at %s %.1f%s%s\n",
+                            clock(now).c_str(), w.name.c_str(), stand, static_cast<int>(w.ai->state),
+                            pf ? static_cast<int>(pf->state) : -1, w.mover->target_station,
+                            splineName(w.mover->current_track.get()).c_str(), w.mover->current_position,
+                            dep ? ", waiting for " : "", dep ? dep->name().c_str() : "");
+                w.longStandReported = true;
+                if (!dep) ++w.unexplainedStands;
+            }
+            if (stand < 1) w.longStandReported = false;
+        }
+        // Overlaps, four times a second of simulated time.
+        if (f % std::max(1L, static_cast<long>(0.25 / opt.step)) != 0) continue;
+        std::vector<std::map<const Spline*, std::pair<float, float>>> spans;
+        for (auto& w : trains) spans.push_back(stretches(w));
+        for (size_t a = 0; a < trains.size(); ++a)
+            for (size_t b = a + 1; b < trains.size(); ++b) {
+                std::optional<std::string> where;
+                for (auto& [s, ra] : spans[a]) {
+                    auto it = spans[b].find(s);
+                    if (it == spans[b].end()) continue;
+                    auto rb = it->second;
+                    if (ra.first <= rb.second && rb.first <= ra.second) {
+                        char buf[200];
+                        std::snprintf(buf, sizeof buf, "%s and %s on %s: %.1f-%.1f and %.1f-%.1f", trains[a].name.c_str(),
+                                      trains[b].name.c_str(), splineName(s).c_str(), ra.first, ra.second, rb.first,
+                                      rb.second);
+                        where = buf;
+                        break;
+                    }
+                }
+                auto key = std::make_pair(a, b);
+                if (where && !overlapping.count(key)) {
+                    overlapping.insert(key);
+                    overlaps.push_back({now, *where});
+                    std::printf("%s OVERLAP %s\n", clock(now).c_str(), where->c_str());
+                } else if (!where) {
+                    overlapping.erase(key);
+                }
+            }
+    }
+
+    // ---- Report
+    bool ok = true;
+    std::printf("\nsoak of %s: %zu AI trains, %s simulated at a %.4f s step (%ld frames)\n", opt.scene.c_str(),
+                trains.size(), clock(now).c_str(), opt.step, frames);
+    for (auto& w : trains) {
+        std::string by;
+        for (auto& [s, n] : w.byStation) by += " " + std::to_string(s) + "x" + std::to_string(n);
+        std::printf("  %-40s arrivals %3d, longest standstill %6.1f s (%d too long without waiting for a train); "
+                    "stations:%s\n",
+                    w.name.c_str(), w.arrivals, w.longestStand, w.unexplainedStands, by.c_str());
+        if (w.arrivals == 0) ok = false;
+        if (w.unexplainedStands > 0) ok = false;
+    }
+    std::printf("  overlaps: %zu\n", overlaps.size());
+    for (auto& o : overlaps) std::printf("    %s %s\n", clock(o.at).c_str(), o.where.c_str());
+    size_t exceptions = 0;
+    for (auto& r : problems) exceptions += r.level == LogLevel::Exception;
+    std::printf("  exceptions logged: %zu, errors logged: %zu\n", exceptions, problems.size() - exceptions);
+    for (size_t i = 0; i < problems.size() && i < 10; ++i)
+        std::printf("    %s%s%s\n", problems[i].text.c_str(), problems[i].where.empty() ? "" : " at ",
+                    problems[i].where.c_str());
+    if (trains.size() < 5) ok = false;
+    if (!overlaps.empty() || exceptions > 0) ok = false;
+    std::printf("%s\n", ok ? "soak passed" : "soak FAILED");
+    return ok ? 0 : 1;
+}
