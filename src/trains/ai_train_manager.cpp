@@ -337,13 +337,15 @@ Co AITrainManager::ReRoute() {
 
     const Candidate* chosen = nullptr;
     size_t chosenIndex = 0;
-    for (;;) {
+    for (int round = 0;; ++round) {
+        // After a whole round without a platform, the train's own points no
+        // longer count as occupying the platforms of the station it stands at:
+        // a train in a depot covers both of its platform ends and would
+        // otherwise never leave. (Elsewhere the first round decides, so a train
+        // still leaves by a platform that no train stands beside.)
+        const TrainController* self = round > 0 ? &tc : nullptr;
         for (size_t i = 0; i < candidates.size(); ++i) {
-            // The train's own points stand beside the platforms of the station it
-            // is leaving; they must not make those look occupied, or a train at a
-            // depot whose two platform ends it covers could never leave.
-            auto platforms =
-                tm.getStation(current_station, candidates[i].node->stationid, PlatformType::passenger, &tc);
+            auto platforms = tm.getStation(current_station, candidates[i].node->stationid, PlatformType::passenger, self);
             if (platforms.empty()) {
                 log::info("NoRoute");
                 co_await waitSeconds(1.0f);

@@ -22,6 +22,15 @@ bool ahead(float position, float reference, Direction d) {
     return d == Direction::forward ? position > reference : position < reference;
 }
 
+// An item is passed once the point is strictly beyond it; an item standing at
+// the very end of the spline, which the point can reach but never pass (a
+// switch end where a siding begins), counts as passed once it is reached.
+bool passed(float position, float reference, Direction d, const Spline* track) {
+    if (ahead(position, reference, d)) return true;
+    if (!track || std::fabs(position - reference) > 0.01f) return false;
+    return d == Direction::forward ? position >= track->length() : position <= 0;
+}
+
 void logCaught(std::string_view where) {
     try {
         throw;
@@ -112,7 +121,7 @@ void CompartmentController::reactToTrackChanger() {
     TrackManager& manager = *GameController::trackManager;
     for (TrackItem* crossed = nextTrackItem.get(); crossed;) {
         TrackItem& t = *crossed;
-        if (!ahead(current_position, t.track_position, direction)) return;
+        if (!passed(current_position, t.track_position, direction, current_track.get())) return;
         TrackItem& own = deref(ownItem());
         own.track_position = current_position;
         manager.removeTrackItem(own);

@@ -27,6 +27,15 @@ bool ahead(float position, float reference, Direction d) {
     return d == Direction::forward ? position > reference : position < reference;
 }
 
+// An item is passed once the point is strictly beyond it; an item standing at
+// the very end of the spline, which the point can reach but never pass (a
+// switch end where a siding begins), counts as passed once it is reached.
+bool passed(float position, float reference, Direction d, const Spline* track) {
+    if (ahead(position, reference, d)) return true;
+    if (!track || std::fabs(position - reference) > 0.01f) return false;
+    return d == Direction::forward ? position >= track->length() : position <= 0;
+}
+
 }  // namespace
 
 void TrainController::describe(Fields<TrainController>& f) {
@@ -127,7 +136,7 @@ void TrainController::reactToTrackItems() {
         if (!t) continue;
         const float q = t->track_position;
         track_change_offset = direction == Direction::forward ? current_position - q : q - current_position;
-        if (!ahead(current_position, q, direction)) continue;
+        if (!passed(current_position, q, direction, current_track.get())) continue;
 
         // Crossed: re-sort the front point so it now lies after the item.
         TrackItem& own = deref(ownItem());

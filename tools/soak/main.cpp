@@ -354,6 +354,12 @@ int main(int argc, char** argv) {
                     "stations:%s\n",
                     w.name.c_str(), w.arrivals, w.longestStand, w.unexplainedStands, by.c_str());
         if (w.arrivals == 0) ok = false;
+        TrainPathFinder* pf = w.mover->pathFinder.get();
+        std::printf("  %-40s   at the end: state %d, path %d (%zu items), target %d, on %s at %.1f, %s\n", "",
+                    static_cast<int>(w.ai->state), pf ? static_cast<int>(pf->state) : -1,
+                    pf && pf->selected_path ? pf->selected_path->size() : 0, w.mover->target_station,
+                    splineName(w.mover->current_track.get()).c_str(), w.mover->current_position,
+                    w.mover->direction == Direction::forward ? "forward" : "backward");
         if (w.unexplainedStands > 0) ok = false;
     }
     std::printf("  overlaps: %zu\n", overlaps.size());
