@@ -102,7 +102,8 @@ struct Watched {
     double longestStand = 0;
     bool longStandReported = false;
     int unexplainedStands = 0;  // over the limit without waiting for another train
-    Vec3 lastPos{};
+    float lastDistance = 0;
+    const Spline* lastTrack = nullptr;
 };
 
 // The stretch a train covers on each spline it is on: per spline the span
@@ -281,7 +282,6 @@ int main(int argc, char** argv) {
     };
     std::vector<Overlap> overlaps;
     std::set<std::pair<size_t, size_t>> overlapping;  // pairs in an ongoing overlap
-    for (auto& w : trains) w.lastPos = w.points.front()->transform().position();
     for (long f = 0; f < frames; ++f) {
         world.step();
         now += opt.step;
@@ -294,9 +294,13 @@ int main(int argc, char** argv) {
                     std::printf("%s %-40s reached %d\n", clock(now).c_str(), w.name.c_str(), w.mover->target_station);
             }
             w.wasAtStation = at;
-            const float moved = std::fabs(w.points.front()->getComponent<SplineWalkerDistance>()->Distance() -
-                                          w.mover->current_position);
-            if (std::fabs(w.mover->current_speed) > 0.05f || moved > 0.01f) w.lastMoved = now;
+            // Moving means getting somewhere: a train pushing against the end of
+            // a track has speed but stands.
+            auto* walker = w.points.front()->getComponent<SplineWalkerDistance>();
+            if (walker->Spline.get() != w.lastTrack || std::fabs(walker->Distance() - w.lastDistance) > 0.001f)
+                w.lastMoved = now;
+            w.lastTrack = walker->Spline.get();
+            w.lastDistance = walker->Distance();
             const double stand = now - w.lastMoved;
             if (stand > w.longestStand) w.longestStand = stand;
             if (stand > opt.standstill && !w.longStandReported) {
