@@ -148,36 +148,25 @@ TEST(RouteInfoData, TheAuthoredGraphOfBothRoutes) {
     EXPECT_EQ(ids(registry.GetCityClassesFromRouteId(0, true)), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(ids(registry.GetCityClassesFromRouteId(1, true)).size(), 11u);
 
-    // Walk each line forward from its start terminus and back from its far end.
+    // Each line forward from its start terminus and back from its far end,
+    // the depots in their places, with the sense the queries give.
     auto walk = [&](int from, bool forward) {
         std::vector<int> seen{from};
         CityClass* n = registry.GetCityClassFromID(from);
         for (;;) {
             auto nb = forward ? registry.GetNextCities(*n) : registry.GetPreviousCities(*n);
-            // Past a junction, the line goes on (not into the depot) and keeps the sense.
-            auto it = std::find_if(nb.begin(), nb.end(), [](CityClass* c) { return c->stationid != 5 && c->stationid != 11; });
-            if (it == nb.end()) break;
-            EXPECT_EQ((*it)->direction, forward ? 1 : 0) << (*it)->stationid;
-            n = *it;
+            if (nb.empty()) break;
+            EXPECT_EQ(nb.size(), 1u);
+            EXPECT_EQ(nb[0]->direction, forward ? 1 : 0) << nb[0]->stationid;
+            n = nb[0];
             seen.push_back(n->stationid);
         }
         return seen;
     };
-    EXPECT_EQ(walk(1, true), (std::vector<int>{1, 2, 3, 4, 6, 7, 8, 9}));
-    EXPECT_EQ(walk(9, false), (std::vector<int>{9, 8, 7, 6, 4, 3, 2, 1}));
-    EXPECT_EQ(walk(10, true), (std::vector<int>{10, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
-    EXPECT_EQ(walk(20, false), (std::vector<int>{20, 19, 18, 17, 16, 15, 14, 13, 12, 10}));
-
-    // Into a depot in the forward sense from its station; out of it only backward,
-    // which the AI driver answers by turning round.
-    auto fromKurla = registry.GetNextCities(*registry.GetCityClassFromID(4));
-    EXPECT_EQ(ids(fromKurla), (std::vector<int>{6, 5}));
-    EXPECT_EQ(senses(fromKurla), (std::vector<int>{1, 1}));
-    CityClass& shed = *registry.GetCityClassFromID(5);
-    EXPECT_TRUE(registry.GetNextCities(shed).empty());
-    auto out = registry.GetPreviousCities(shed);
-    EXPECT_EQ(ids(out), (std::vector<int>{4, 6}));
-    EXPECT_EQ(senses(out), (std::vector<int>{0, 1}));
+    EXPECT_EQ(walk(1, true), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(walk(9, false), (std::vector<int>{9, 8, 7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(walk(10, true), (std::vector<int>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+    EXPECT_EQ(walk(20, false), (std::vector<int>{20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10}));
 }
 
 }  // namespace
