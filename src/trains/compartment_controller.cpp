@@ -11,37 +11,13 @@
 #include "track/track_type.h"
 #include "track/train_path_finder.h"
 #include "trains/train_controller.h"
+#include "trains/point_rules.h"
 
 namespace vk {
 
-namespace {
-
-float hundredths(float v) { return std::floor(v * 100.0f) / 100.0f; }
-
-bool ahead(float position, float reference, Direction d) {
-    return d == Direction::forward ? position > reference : position < reference;
-}
-
-// An item is passed once the point is strictly beyond it; an item standing at
-// the very end of the spline, which the point can reach but never pass (a
-// switch end where a siding begins), counts as passed once it is reached.
-bool passed(float position, float reference, Direction d, const Spline* track) {
-    if (ahead(position, reference, d)) return true;
-    if (!track || std::fabs(position - reference) > 0.01f) return false;
-    return d == Direction::forward ? position >= track->length() : position <= 0;
-}
-
-void logCaught(std::string_view where) {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        log::exception(e, where);
-    } catch (...) {
-        log::exception("unknown exception", where);
-    }
-}
-
-}  // namespace
+using point_rules::ahead;
+using point_rules::hundredths;
+using point_rules::passed;
 
 void CompartmentController::describe(Fields<CompartmentController>& f) {
     f.field("direction", &CompartmentController::direction)
@@ -86,7 +62,7 @@ void CompartmentController::Drive(float speed) {
             try {
                 changedTrack(towardEnd1 ? 1 : 0);
             } catch (...) {
-                logCaught("CompartmentController.Drive");
+                log::currentException("CompartmentController.Drive");
                 return;
             }
             // Back on a main track the point moves in its own sense along it
@@ -113,7 +89,7 @@ void CompartmentController::MyUpdate(bool isActive, float diff) {
             walker.setDistance(current_position);
         }
     } catch (...) {
-        logCaught("CompartmentController.MyUpdate");
+        log::currentException("CompartmentController.MyUpdate");
     }
 }
 

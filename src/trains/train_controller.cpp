@@ -14,29 +14,13 @@
 #include "track/track_type.h"
 #include "track/train_path_finder.h"
 #include "trains/compartment_controller.h"
+#include "trains/point_rules.h"
 
 namespace vk {
 
-namespace {
-
-// Positions are compared truncated to hundredths of a unit, so a point leaves
-// a connecting spline within the margin of its end, before or after it.
-float hundredths(float v) { return std::floor(v * 100.0f) / 100.0f; }
-
-bool ahead(float position, float reference, Direction d) {
-    return d == Direction::forward ? position > reference : position < reference;
-}
-
-// An item is passed once the point is strictly beyond it; an item standing at
-// the very end of the spline, which the point can reach but never pass (a
-// switch end where a siding begins), counts as passed once it is reached.
-bool passed(float position, float reference, Direction d, const Spline* track) {
-    if (ahead(position, reference, d)) return true;
-    if (!track || std::fabs(position - reference) > 0.01f) return false;
-    return d == Direction::forward ? position >= track->length() : position <= 0;
-}
-
-}  // namespace
+using point_rules::ahead;
+using point_rules::hundredths;
+using point_rules::passed;
 
 void TrainController::describe(Fields<TrainController>& f) {
     f.field("trainType", &TrainController::trainType)
