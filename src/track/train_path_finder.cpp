@@ -8,7 +8,9 @@
 #include "platform/log.h"
 #include "platform/world.h"
 #include "scene/game.h"
+#include "track/game_controller.h"
 #include "track/track_item.h"
+#include "track/track_manager.h"
 #include "trains/train_controller.h"
 
 namespace vk {
@@ -56,6 +58,7 @@ Co TrainPathFinder::refreshTimer() {
         refreshState = RefreshState::recently_refreshed;
         co_await waitSeconds(kTurnWait);
         if (refreshState == RefreshState::recently_refreshed) refreshState = RefreshState::not_refreshed;
+        float unmarked = 0;
         for (;;) {
             if (refreshState == RefreshState::not_refreshed) {
                 if (selected_path) {
@@ -64,6 +67,18 @@ Co TrainPathFinder::refreshTimer() {
                     break;
                 }
                 co_await waitSeconds(kPathlessPoll);
+                // A pathless train searches again only when a re-pathing pass
+                // reaches it, and passes are requested only by crossings and
+                // releases. Once every train stands, none comes, and a train
+                // whose way has since cleared would stand for ever. After a
+                // long unmarked wait it asks for a pass itself; the pass then
+                // finds it not_refreshed and starts its search, as for any
+                // other pathless train, so the pass's order is kept.
+                unmarked += kPathlessPoll;
+                if (unmarked >= kPathlessRepass && refreshState == RefreshState::not_refreshed && !selected_path) {
+                    unmarked = 0;
+                    if (TrackManager* tm = GameController::trackManager.get()) tm->refreshAllTrains(nullptr);
+                }
             } else {
                 co_await nextFrame();
                 break;

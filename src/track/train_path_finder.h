@@ -53,6 +53,8 @@ public:
     static constexpr float kHeldExtraMin = 1.1f;
     static constexpr float kHeldExtraMax = 2.2f;
     static constexpr float kPathlessPoll = 2.0f;
+    // Unmarked pathless wait after which the train asks for a re-pathing pass.
+    static constexpr float kPathlessRepass = 30.0f;
 
     // ---- Fields
     bool isTempTarget = false;  // declared; nothing uses it

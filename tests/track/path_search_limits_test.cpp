@@ -213,5 +213,22 @@ TEST(PathSearchLimits, TimerSearchesForAPathlessTrainOnlyWhenMarked) {
     EXPECT_TRUE(f.selected_path);
 }
 
+// When every train stands, no crossing requests a re-pathing pass; a pathless
+// train left unmarked for long asks for one itself and is searched by it.
+TEST(PathSearchLimits, LongUnmarkedPathlessTrainAsksForARepathingPass) {
+    PassingLoops loops(1);
+    ASSERT_TRUE(loops.net.settle());
+    TrainPathFinder& f = *loops.train.finder;
+    World& world = loops.net.world;
+    Game::isInitialised = true;
+    world.runSeconds(4.0f + TrainPathFinder::kPathlessRepass - 1.0f);
+    EXPECT_FALSE(f.selected_path);
+    EXPECT_EQ(f.refreshState, RefreshState::not_refreshed);
+    EXPECT_FALSE(loops.net.manager->isRefreshing);
+    world.runSeconds(TrainPathFinder::kPathlessPoll + 2.0f);
+    EXPECT_TRUE(f.selected_path);
+    EXPECT_TRUE(f.timerRunning());
+}
+
 }  // namespace
 }  // namespace vk::testing

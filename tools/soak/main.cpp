@@ -9,6 +9,7 @@
 //   velkira-soak [--hours H] [--step S] [--seed N] [--scene NAME] [--route R]
 //                [--standstill SECONDS] [--quiet]
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +103,7 @@ struct Watched {
     double longestStand = 0;
     bool longStandReported = false;
     int unexplainedStands = 0;  // over the limit without waiting for another train
+    std::string waitsFor;       // the train it waits for in its current long stand
     float lastDistance = 0;
     const Spline* lastTrack = nullptr;
 };
@@ -126,6 +128,76 @@ std::map<const Spline*, std::pair<float, float>> stretches(const Watched& w) {
 }
 
 std::string splineName(const Spline* s) { return s ? s->gameObject().name() : "<none>"; }
+
+// The train a pathless train waits for when every candidate of its last
+// search ends behind another train: a platform that train holds or stands
+// beside (the search refuses both). Empty when a candidate was open or none
+// was found.
+std::string blockerOf(const TrainPathFinder* pf) {
+    if (!pf || pf->selected_path || pf->paths.empty()) return {};
+    std::string first;
+    for (const PathPtr& c : pf->paths) {
+        std::string blocker;
+        for (size_t j = 1; j < c->path.size() && blocker.empty(); ++j) {
+            const TrackItem* it = c->item(j);
+            if (!it || it->trackItemType != TrackItemType::station) continue;
+            const TrackItem* holder = it->getSubscribedNumber() > 0 ? it->getSubscribedItem(0) : nullptr;
+            if (holder && holder->getTrainController() && holder->getTrainController() != pf->trainController.get())
+                blocker = holder->getTrainController()->name();
+            for (auto& a : it->adjacent_track_items) {
+                const TrackItem* n = a.get();
+                if (blocker.empty() && n && n->isVehicle() && n->getTrainController() &&
+                    n->getTrainController() != pf->trainController.get())
+                    blocker = n->getTrainController()->name();
+            }
+        }
+        if (blocker.empty()) return {};
+        if (first.empty()) first = blocker;
+    }
+    return first;
+}
+
+// What a pathless train's last search met: each candidate's verdict, the
+// platform it ends at and the trains holding items on it.
+void printCandidates(const TrainPathFinder* pf) {
+    if (!pf || pf->selected_path) return;
+    std::printf("      last search: %zu candidates (%d branches%s)%s%s\n", pf->paths.size(),
+                pf->lastSearchBranches(), pf->lastSearchCapped() ? ", capped" : "",
+                pf->dependantTrain.get() ? ", dependant train " : "",
+                pf->dependantTrain.get() ? pf->dependantTrain.get()->name().c_str() : "");
+    static const char* verdicts[] = {"free", "train", "held", "no way"};
+    for (size_t i = 0; i < pf->paths.size() && i < 8; ++i) {
+        const PathType& c = *pf->paths[i];
+        const TrackItem* last = c.last();
+        std::string holders;
+        if (c.path_details) {
+            PathDetails d = *c.path_details;
+            d.makeDisticnt();
+            for (auto& n : d.trains) holders += " " + n;
+        }
+        const int v = c.path_details ? static_cast<int>(c.path_details->path_state) : -1;
+        std::printf("        %zu: %s, %zu items to %s%s%s\n", i, v >= 0 && v < 4 ? verdicts[v] : "unscored",
+                    c.size(), last ? last->name().c_str() : "<none>", holders.empty() ? "" : ", held by",
+                    holders.c_str());
+        // What makes it no way: a held platform or a train standing beside one.
+        for (size_t j = 1; j < c.path.size(); ++j) {
+            const TrackItem* it = c.item(j);
+            if (!it || it->trackItemType != TrackItemType::station) continue;
+            const TrackItem* holder = it->getSubscribedNumber() > 0 ? it->getSubscribedItem(0) : nullptr;
+            std::string beside;
+            for (auto& a : it->adjacent_track_items) {
+                const TrackItem* n = a.get();
+                if (n && n->isVehicle() && n->getTrainController() && n->getTrainController() != pf->trainController.get())
+                    beside += " " + n->getTrainController()->name();
+            }
+            if (holder || !beside.empty())
+                std::printf("           station item %s on %s at %.1f:%s%s%s%s\n", it->name().c_str(),
+                            splineName(it->connected_track.get()).c_str(), it->track_position,
+                            holder ? " held by " : "", holder ? holder->name().c_str() : "",
+                            beside.empty() ? "" : ", beside it:", beside.c_str());
+        }
+    }
+}
 
 }  // namespace
 
@@ -306,15 +378,22 @@ int main(int argc, char** argv) {
             if (stand > opt.standstill && !w.longStandReported) {
                 TrainPathFinder* pf = w.mover->pathFinder.get();
                 TrainController* dep = pf ? pf->dependantTrain.get() : nullptr;
+                const std::string blocker = blockerOf(pf);
+                const std::string waitsFor = !blocker.empty() ? blocker : dep ? dep->name() : std::string();
+                w.waitsFor = waitsFor;
                 std::printf("%s %-40s stands for %.0f s: state %d, path %d, target %d, at %s %.1f%s%s\n",
                             clock(now).c_str(), w.name.c_str(), stand, static_cast<int>(w.ai->state),
                             pf ? static_cast<int>(pf->state) : -1, w.mover->target_station,
                             splineName(w.mover->current_track.get()).c_str(), w.mover->current_position,
-                            dep ? ", waiting for " : "", dep ? dep->name().c_str() : "");
+                            waitsFor.empty() ? "" : ", waiting for ", waitsFor.c_str());
+                printCandidates(pf);
                 w.longStandReported = true;
-                if (!dep) ++w.unexplainedStands;
+                if (waitsFor.empty()) ++w.unexplainedStands;
             }
-            if (stand < 1) w.longStandReported = false;
+            if (stand < 1) {
+                w.longStandReported = false;
+                w.waitsFor.clear();
+            }
         }
         // Overlaps, four times a second of simulated time.
         if (f % std::max(1L, static_cast<long>(0.25 / opt.step)) != 0) continue;
@@ -364,7 +443,29 @@ int main(int argc, char** argv) {
                     pf && pf->selected_path ? pf->selected_path->size() : 0, w.mover->target_station,
                     splineName(w.mover->current_track.get()).c_str(), w.mover->current_position,
                     w.mover->direction == Direction::forward ? "forward" : "backward");
+        printCandidates(pf);
         if (w.unexplainedStands > 0) ok = false;
+    }
+    // Trains standing too long that wait for each other in a ring: none can
+    // ever move again.
+    for (auto& w : trains) {
+        std::vector<std::string> ring{w.name};
+        for (std::string next = w.waitsFor; !next.empty();) {
+            if (next == w.name) {
+                // Once per ring: from its first member in name order.
+                if (*std::min_element(ring.begin(), ring.end()) != w.name) break;
+                std::string text;
+                for (auto& n : ring) text += n + " -> ";
+                std::printf("  stands waiting in a ring: %s%s\n", text.c_str(), w.name.c_str());
+                break;
+            }
+            if (std::find(ring.begin(), ring.end(), next) != ring.end()) break;
+            ring.push_back(next);
+            std::string after;
+            for (auto& o : trains)
+                if (o.name == next) after = o.waitsFor;
+            next = after;
+        }
     }
     std::printf("  overlaps: %zu\n", overlaps.size());
     for (auto& o : overlaps) std::printf("    %s %s\n", clock(o.at).c_str(), o.where.c_str());
