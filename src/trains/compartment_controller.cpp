@@ -144,6 +144,56 @@ TrackItem* CompartmentController::itemAfter(const TrackItem& t) const {
     return nullptr;
 }
 
+namespace {
+
+// A fixed item of the list at i that a scan may choose; car points are skipped
+// (they move between re-sortings, so their place says nothing of their
+// distance), and so is an item at no real distance, which is never ahead.
+TrackItem* fixedAt(const std::vector<Ref<TrackItem>>& items, size_t i) {
+    TrackItem* p = items[i].get();
+    return p && !p->isVehicle() && !std::isnan(p->track_position) ? p : nullptr;
+}
+
+}  // namespace
+
+size_t CompartmentController::nearestFixedAhead(const std::vector<Ref<TrackItem>>& items, size_t from, float at,
+                                                Direction d) {
+    // The fixed items keep their distance order in the list, so the nearest
+    // one ahead sits just beside the place where the point's distance falls;
+    // the walk starts from `from` (last frame's choice) and first backs up
+    // past any fixed item that is still ahead on the near side. Among equal
+    // distances it takes the first in list order, as a walk of the whole list
+    // keeping only strictly nearer items would.
+    const size_t n = items.size();
+    if (n == 0) return n;
+    size_t i = from < n ? from : n - 1;
+    if (d == Direction::forward) {
+        while (i > 0) {
+            TrackItem* p = fixedAt(items, i - 1);
+            if (p && !ahead(p->track_position, at, d)) break;
+            --i;
+        }
+        for (; i < n; ++i)
+            if (TrackItem* p = fixedAt(items, i); p && ahead(p->track_position, at, d)) return i;
+        return n;
+    }
+    for (; i < n; ++i)
+        if (TrackItem* p = fixedAt(items, i); p && !ahead(p->track_position, at, d)) break;
+    size_t best = n;
+    while (i-- > 0) {
+        TrackItem* p = fixedAt(items, i);
+        if (!p) continue;
+        if (best == n) {
+            if (ahead(p->track_position, at, d)) best = i;
+        } else if (p->track_position == items[best]->track_position) {
+            best = i;
+        } else {
+            break;
+        }
+    }
+    return best;
+}
+
 void CompartmentController::detectNextTrackItems() {
     TrackManager& manager = *GameController::trackManager;
     const Spline* track = current_track.get();
@@ -151,18 +201,18 @@ void CompartmentController::detectNextTrackItems() {
     for (const Ref<TrackType>& tr : manager.tracks) {
         TrackType* type = tr.get();
         if (!type || type->track.get() != track) continue;
-        for (const Ref<TrackItem>& r : type->track_items) {
-            TrackItem* item = r.get();
-            if (!item || item->isVehicle()) continue;
-            if (!ahead(item->track_position, current_position, direction)) continue;
-            TrackItem* held = isTrackItemExists ? nextTrackItem.get() : nullptr;
-            if (!held) {
-                nextTrackItem = item;
-                isTrackItemExists = true;
-            } else if (direction == Direction::forward ? item->track_position < held->track_position
-                                                       : item->track_position > held->track_position) {
-                nextTrackItem = item;
-            }
+        const auto& items = type->track_items;
+        const size_t at = nearestFixedAhead(items, scan_hint_, current_position, direction);
+        if (at == items.size()) continue;
+        scan_hint_ = at;
+        TrackItem* item = items[at].get();
+        TrackItem* held = isTrackItemExists ? nextTrackItem.get() : nullptr;
+        if (!held) {
+            nextTrackItem = item;
+            isTrackItemExists = true;
+        } else if (direction == Direction::forward ? item->track_position < held->track_position
+                                                   : item->track_position > held->track_position) {
+            nextTrackItem = item;
         }
     }
 }

@@ -7,6 +7,7 @@
 // releases the switches the train has cleared.
 
 #include <array>
+#include <vector>
 
 #include "platform/object.h"
 #include "platform/registry.h"
@@ -73,6 +74,17 @@ private:
     // The next fixed item after `t` in the point's sense on its current
     // track's list, or nullptr.
     TrackItem* itemAfter(const TrackItem& t) const;
+
+public:
+    // Index in `items` (a track's list) of the nearest fixed item strictly
+    // ahead of distance `at` in sense `d`, or items.size() for none; the
+    // same item a walk of the whole list would choose. `from` is where to
+    // start looking (any index is correct; one near the answer is fast).
+    static size_t nearestFixedAhead(const std::vector<Ref<TrackItem>>& items, size_t from, float at, Direction d);
+
+private:
+    // Where the last scan found the next item in the list.
+    size_t scan_hint_ = 0;
 };
 
 }  // namespace vk
