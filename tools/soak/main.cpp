@@ -129,12 +129,12 @@ std::map<const Spline*, std::pair<float, float>> stretches(const Watched& w) {
 
 std::string splineName(const Spline* s) { return s ? s->gameObject().name() : "<none>"; }
 
-// The train a pathless train waits for when every candidate of its last
-// search ends behind another train: a platform that train holds or stands
+// The train a pathless train (or one whose partial path cannot be extended)
+// waits for when every candidate of its last search ends behind another train: a platform that train holds or stands
 // beside (the search refuses both). Empty when a candidate was open or none
 // was found.
 std::string blockerOf(const TrainPathFinder* pf) {
-    if (!pf || pf->selected_path || pf->paths.empty()) return {};
+    if (!pf || pf->paths.empty() || (pf->selected_path && pf->state == PathFinderState::full_path)) return {};
     std::string first;
     for (const PathPtr& c : pf->paths) {
         std::string blocker;
@@ -160,7 +160,20 @@ std::string blockerOf(const TrainPathFinder* pf) {
 // What a pathless train's last search met: each candidate's verdict, the
 // platform it ends at and the trains holding items on it.
 void printCandidates(const TrainPathFinder* pf) {
-    if (!pf || pf->selected_path) return;
+    if (pf && pf->selected_path) {
+        // A train holding a path stands at its end or at a red signal of it.
+        std::string items;
+        for (size_t i = 0; i < pf->selected_path->size() && i < 6; ++i) {
+            const TrackItem* it = pf->selected_path->item(i);
+            if (!it) continue;
+            items += " " + it->name();
+            if (it->getSubscribedNumber() > 0 && it->getSubscribedItem(0))
+                items += " [held by " + it->getSubscribedItem(0)->name() + "]";
+        }
+        std::printf("      holds:%s%s%s\n", items.c_str(), pf->dependantTrain.get() ? ", dependant train " : "",
+                    pf->dependantTrain.get() ? pf->dependantTrain.get()->name().c_str() : "");
+    }
+    if (!pf || (pf->selected_path && pf->state == PathFinderState::full_path)) return;
     std::printf("      last search: %zu candidates (%d branches%s)%s%s\n", pf->paths.size(),
                 pf->lastSearchBranches(), pf->lastSearchCapped() ? ", capped" : "",
                 pf->dependantTrain.get() ? ", dependant train " : "",
