@@ -19,6 +19,22 @@ bool nextToVehicle(const TrackItem& item, const TrainController* self) {
     return false;
 }
 
+// Calls fn(item, platform) for every platform item of the station, track by
+// track in list order, until fn returns true.
+template <class Fn>
+void forEachPlatformOf(const auto& tracks, int station_id, Fn fn) {
+    for (auto& t : tracks) {
+        if (!t) continue;
+        for (auto& r : t->track_items) {
+            TrackItem* item = r.get();
+            if (!item || item->trackItemType != TrackItemType::station) continue;
+            auto* pc = item->getComponent<PlatformController>();
+            if (!pc || pc->station_id != station_id) continue;
+            if (fn(*item, *pc)) return;
+        }
+    }
+}
+
 }  // namespace
 
 bool TrackManager::checkIfAllPlatformsInitialized() const {
@@ -40,68 +56,45 @@ std::vector<TrackItem*> TrackManager::getStation(int station_id, int destination
 std::vector<TrackItem*> TrackManager::getStation(int station_id, int destination, PlatformType platform_type,
                                                  const TrainController* self) const {
     std::vector<TrackItem*> out;
-    for (auto& t : tracks) {
-        if (!t) continue;
-        for (auto& r : t->track_items) {
-            TrackItem* item = r.get();
-            if (!item || item->trackItemType != TrackItemType::station) continue;
-            auto* pc = item->getComponent<PlatformController>();
-            if (!pc || pc->station_id != station_id) continue;
-            if (nextToVehicle(*item, self)) continue;  // occupied
-            if (pc->platformType != platform_type && pc->platformType != PlatformType::both) continue;
-            if (!pc->reaches(destination)) continue;
-            out.push_back(item);
-        }
-    }
+    forEachPlatformOf(tracks, station_id, [&](TrackItem& item, PlatformController& pc) {
+        if (nextToVehicle(item, self)) return false;  // occupied
+        if (pc.platformType != platform_type && pc.platformType != PlatformType::both) return false;
+        if (pc.reaches(destination)) out.push_back(&item);
+        return false;
+    });
     if (out.empty()) log::info("No Route");
     return out;
 }
 
 TrackItem* TrackManager::getStation(int station_id, int destination, int platform_id) const {
-    for (auto& t : tracks) {
-        if (!t) continue;
-        for (auto& r : t->track_items) {
-            TrackItem* item = r.get();
-            if (!item || item->trackItemType != TrackItemType::station) continue;
-            auto* pc = item->getComponent<PlatformController>();
-            if (!pc || pc->station_id != station_id || pc->platform_id != platform_id || !pc->reaches(destination))
-                continue;
-            log::info(std::to_string(pc->platform_id));
-            log::info(std::to_string(pc->platform_id));
-            return item;
-        }
-    }
-    return nullptr;
+    TrackItem* found = nullptr;
+    forEachPlatformOf(tracks, station_id, [&](TrackItem& item, PlatformController& pc) {
+        if (pc.platform_id != platform_id || !pc.reaches(destination)) return false;
+        log::info(std::to_string(pc.platform_id));
+        log::info(std::to_string(pc.platform_id));
+        found = &item;
+        return true;
+    });
+    return found;
 }
 
 std::vector<int> TrackManager::getPlatformIDs(int stationID) const {
     std::vector<int> out;
-    for (auto& t : tracks) {
-        if (!t) continue;
-        for (auto& r : t->track_items) {
-            TrackItem* item = r.get();
-            if (!item || item->trackItemType != TrackItemType::station) continue;
-            auto* pc = item->getComponent<PlatformController>();
-            if (pc && pc->station_id == stationID) out.push_back(pc->platform_id);
-        }
-    }
+    forEachPlatformOf(tracks, stationID, [&](TrackItem&, PlatformController& pc) {
+        out.push_back(pc.platform_id);
+        return false;
+    });
     return out;
 }
 
 StationStatusData TrackManager::getStationData(int station_id) const {
     StationStatusData data;
     std::vector<int> free;
-    for (auto& t : tracks) {
-        if (!t) continue;
-        for (auto& r : t->track_items) {
-            TrackItem* item = r.get();
-            if (!item || item->trackItemType != TrackItemType::station) continue;
-            auto* pc = item->getComponent<PlatformController>();
-            if (!pc || pc->station_id != station_id) continue;
-            ++data.total_platforms;
-            if (item->getSubscribedNumber() == 0 && !nextToVehicle(*item, nullptr)) free.push_back(pc->platform_id);
-        }
-    }
+    forEachPlatformOf(tracks, station_id, [&](TrackItem& item, PlatformController& pc) {
+        ++data.total_platforms;
+        if (item.getSubscribedNumber() == 0 && !nextToVehicle(item, nullptr)) free.push_back(pc.platform_id);
+        return false;
+    });
     std::sort(free.begin(), free.end());
     for (size_t i = 1; i < free.size(); ++i)
         if (free[i] == free[i - 1]) ++data.available_platforms;
