@@ -1,8 +1,8 @@
 // Engine core figures: a frame over many objects, and sequence resumes.
 #include <benchmark/benchmark.h>
 
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Render step, ray cast and physics step figures.
 #include <benchmark/benchmark.h>
 
-#include "platform/camera.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/world.h"
+#include "platform/media/camera.h"
+#include "platform/core/log.h"
+#include "platform/media/physics.h"
+#include "platform/media/render.h"
+#include "platform/core/world.h"
 
 using namespace vk;
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/spline.h"
-#include "platform/world.h"
+#include "platform/spline/spline.h"
+#include "platform/core/world.h"
 #include "track/spline_walker_distance.h"
 
 using namespace vk;

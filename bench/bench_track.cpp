@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 #include "track/track_item.h"
 #include "track/track_type.h"
 

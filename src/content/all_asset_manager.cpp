@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
+#include "platform/core/world.h"
 
 namespace vk {
 

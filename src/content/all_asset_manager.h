@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "content/city_class.h"
-#include "platform/object.h"
-#include "platform/registry.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
 
 namespace vk {
 

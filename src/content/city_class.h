@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/registry.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
 
 namespace vk {
 

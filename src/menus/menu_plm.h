@@ -2,7 +2,7 @@
 // The menu scene's registry. Only the class-wide references that the game
 // scene and the trains read are here so far; the menu start-up writes them.
 
-#include "platform/handle.h"
+#include "platform/core/handle.h"
 
 namespace vk {
 

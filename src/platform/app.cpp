@@ -10,15 +10,15 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/audio.h"
-#include "platform/device.h"
-#include "platform/input_script.h"
-#include "platform/overlay.h"
-#include "platform/physics.h"
-#include "platform/prefs.h"
-#include "platform/render.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/media/audio.h"
+#include "platform/system/device.h"
+#include "platform/media/input_script.h"
+#include "platform/media/overlay.h"
+#include "platform/media/physics.h"
+#include "platform/system/prefs.h"
+#include "platform/media/render.h"
+#include "platform/media/ui.h"
+#include "platform/core/world.h"
 
 namespace vk {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/system/prefs.h"
+#include "platform/core/world.h"
 
 namespace vk {
 

@@ -6,8 +6,8 @@
 
 #include <array>
 
-#include "platform/object.h"
-#include "platform/registry.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
 
 namespace vk {
 

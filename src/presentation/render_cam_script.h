@@ -3,8 +3,8 @@
 // here so far, which the track network's proximity check reads; the view
 // itself comes with the cameras.
 
-#include "platform/object.h"
-#include "platform/registry.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
 
 namespace vk {
 

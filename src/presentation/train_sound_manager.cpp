@@ -1,7 +1,7 @@
 #include "presentation/train_sound_manager.h"
 
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
 #include "trains/train_controller.h"
 
 namespace vk {

@@ -8,10 +8,10 @@
 
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/object.h"
-#include "platform/registry.h"
-#include "platform/sequence.h"
+#include "platform/media/audio.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+#include "platform/core/sequence.h"
 
 namespace vk {
 

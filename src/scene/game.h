@@ -3,8 +3,8 @@
 // network reads are here so far; the run's start-up and spawning come with
 // the game scene.
 
-#include "platform/object.h"
-#include "platform/registry.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
 
 namespace vk {
 

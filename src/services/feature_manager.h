@@ -6,8 +6,8 @@
 #include <exception>
 #include <string_view>
 
-#include "platform/object.h"
-#include "platform/registry.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
 
 namespace vk {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 namespace vk {
 

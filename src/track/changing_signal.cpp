@@ -1,7 +1,7 @@
 #include "track/changing_signal.h"
 
-#include "platform/log.h"
-#include "platform/render.h"
+#include "platform/core/log.h"
+#include "platform/media/render.h"
 #include "scene/game.h"
 #include "track/signal_controller.h"
 #include "trains/input_controller.h"

@@ -3,9 +3,9 @@
 // and shows one of the input controller's three lamp materials on its child
 // "SignalRed"; and a lamp that blinks white and grey on its own.
 
-#include "platform/object.h"
-#include "platform/registry.h"
-#include "platform/sequence.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+#include "platform/core/sequence.h"
 #include "shared/track_types.h"
 
 namespace vk {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/log.h"
-#include "platform/spline.h"
+#include "platform/core/log.h"
+#include "platform/spline/spline.h"
 #include "trains/train_controller.h"
 
 namespace vk {

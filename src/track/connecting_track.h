@@ -7,9 +7,9 @@
 #include <array>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/registry.h"
-#include "platform/sequence.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+#include "platform/core/sequence.h"
 #include "shared/track_types.h"
 #include "track/track_item.h"
 

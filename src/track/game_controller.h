@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "platform/object.h"
-#include "platform/registry.h"
-#include "platform/sequence.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+#include "platform/core/sequence.h"
 #include "track/track_manager.h"
 
 namespace vk {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/handle.h"
-#include "platform/registry.h"
+#include "platform/core/handle.h"
+#include "platform/core/registry.h"
 #include "shared/track_types.h"
 
 namespace vk {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/log.h"
-#include "platform/spline.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/spline/spline.h"
+#include "platform/core/world.h"
 #include "scene/game.h"
 #include "track/connecting_track.h"
 #include "track/game_controller.h"

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/registry.h"
-#include "platform/sequence.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+#include "platform/core/sequence.h"
 #include "shared/track_types.h"
 #include "track/path_records.h"
 

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
 #include "track/spline_walker_distance.h"
 
 namespace vk {

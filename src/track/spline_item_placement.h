@@ -3,10 +3,10 @@
 // `sourceSpline` at a sideways offset, and shapes the result's heights as a
 // ramp. Run by hand from the route tools (or tests), never during a run.
 
-#include "platform/object.h"
-#include "platform/registry.h"
-#include "platform/sequence.h"
-#include "platform/spline.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+#include "platform/core/sequence.h"
+#include "platform/spline/spline.h"
 
 namespace vk {
 

@@ -12,10 +12,10 @@
 // copies a bogie-point template and only then sets `Spline` and
 // `InitialDistance`, in the same frame.
 
-#include "platform/object.h"
-#include "platform/registry.h"
-#include "platform/sequence.h"
-#include "platform/spline.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+#include "platform/core/sequence.h"
+#include "platform/spline/spline.h"
 
 namespace vk {
 

@@ -1,8 +1,8 @@
 #include "track/track_item.h"
 
-#include "platform/log.h"
-#include "platform/spline.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/spline/spline.h"
+#include "platform/core/world.h"
 #include "track/connecting_track.h"
 #include "track/game_controller.h"
 #include "track/signal_controller.h"

@@ -1,7 +1,7 @@
 #include "track/track_manager.h"
 
-#include "platform/log.h"
-#include "platform/spline.h"
+#include "platform/core/log.h"
+#include "platform/spline/spline.h"
 #include "trains/train_controller.h"
 
 namespace vk {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "track/platform_controller.h"
 #include "track/track_item.h"
 #include "track/track_manager.h"

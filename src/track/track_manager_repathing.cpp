@@ -4,10 +4,10 @@
 #include <exception>
 #include <string>
 
-#include "platform/camera.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/media/camera.h"
+#include "platform/media/input.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
 #include "presentation/render_cam_script.h"
 #include "scene/game.h"
 #include "track/track_item.h"

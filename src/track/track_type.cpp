@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/log.h"
-#include "platform/render.h"
-#include "platform/spline.h"
+#include "platform/core/log.h"
+#include "platform/media/render.h"
+#include "platform/spline/spline.h"
 
 namespace vk {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/registry.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
 #include "track/track_item.h"
 
 namespace vk {

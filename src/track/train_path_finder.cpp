@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
 #include "scene/game.h"
 #include "track/game_controller.h"
 #include "track/track_item.h"

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/event.h"
-#include "platform/object.h"
-#include "platform/registry.h"
-#include "platform/sequence.h"
+#include "platform/core/event.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+#include "platform/core/sequence.h"
 #include "shared/track_types.h"
 #include "track/path_records.h"
 

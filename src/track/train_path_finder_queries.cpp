@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/log.h"
-#include "platform/spline.h"
+#include "platform/core/log.h"
+#include "platform/spline/spline.h"
 #include "services/feature_manager.h"
 #include "track/connecting_track.h"
 #include "track/track_item.h"

@@ -4,8 +4,8 @@
 #include <exception>
 #include <string>
 
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
 #include "track/connecting_track.h"
 #include "track/game_controller.h"
 #include "track/platform_controller.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "track/connecting_track.h"
 #include "track/game_controller.h"
 #include "track/signal_controller.h"

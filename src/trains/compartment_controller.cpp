@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/log.h"
-#include "platform/spline.h"
+#include "platform/core/log.h"
+#include "platform/spline/spline.h"
 #include "track/connecting_track.h"
 #include "track/game_controller.h"
 #include "track/spline_walker_distance.h"

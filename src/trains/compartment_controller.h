@@ -9,8 +9,8 @@
 #include <array>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/registry.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
 #include "shared/track_types.h"
 #include "track/track_item.h"
 

@@ -5,8 +5,8 @@
 // thrown up and to a side drawn for each part, with a spin. The only trigger
 // is the test key C, which crashes the player's train.
 
-#include "platform/object.h"
-#include "platform/registry.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
 
 namespace vk {
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/registry.h"
-#include "platform/render.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+#include "platform/media/render.h"
 
 namespace vk {
 

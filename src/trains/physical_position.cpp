@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
 #include "trains/ai_train_manager.h"
 #include "trains/compartment_controller.h"
 #include "trains/train_controller.h"

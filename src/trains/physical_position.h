@@ -7,10 +7,10 @@
 #include <array>
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/registry.h"
-#include "platform/sequence.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+#include "platform/core/sequence.h"
 
 namespace vk {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/spline.h"
+#include "platform/spline/spline.h"
 #include "shared/track_types.h"
 
 namespace vk::point_rules {

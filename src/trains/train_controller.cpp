@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/log.h"
-#include "platform/spline.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/spline/spline.h"
+#include "platform/core/world.h"
 #include "services/feature_manager.h"
 #include "track/connecting_track.h"
 #include "track/game_controller.h"

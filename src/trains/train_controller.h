@@ -11,9 +11,9 @@
 
 #include <array>
 
-#include "platform/event.h"
-#include "platform/object.h"
-#include "platform/registry.h"
+#include "platform/core/event.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
 #include "shared/track_types.h"
 #include "track/track_item.h"
 

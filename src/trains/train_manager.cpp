@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/resources.h"
-#include "platform/spline.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/media/physics.h"
+#include "platform/core/resources.h"
+#include "platform/spline/spline.h"
+#include "platform/core/world.h"
 #include "track/game_controller.h"
 #include "track/platform_controller.h"
 #include "track/spline_walker_distance.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/registry.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
 #include "shared/track_types.h"
 #include "track/track_item.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "content/all_asset_manager.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 namespace vk {
 namespace {

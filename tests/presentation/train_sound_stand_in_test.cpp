@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/audio.h"
-#include "platform/prefs.h"
+#include "platform/media/audio.h"
+#include "platform/system/prefs.h"
 #include "presentation/camera_controls.h"
 #include "presentation/train_sound_manager.h"
 #include "support/train_fixture.h"

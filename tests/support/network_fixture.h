@@ -31,9 +31,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/render.h"
-#include "platform/spline.h"
-#include "platform/world.h"
+#include "platform/media/render.h"
+#include "platform/spline/spline.h"
+#include "platform/core/world.h"
 #include "shared/track_types.h"
 #include "track/connecting_track.h"
 #include "track/game_controller.h"

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/spline.h"
+#include "platform/spline/spline.h"
 #include "scene/game.h"
 #include "track/connecting_track.h"
 #include "track/game_controller.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 #include "support/network_fixture.h"
 #include "track/platform_controller.h"
 #include "track/train_path_finder.h"

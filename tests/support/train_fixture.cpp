@@ -1,6 +1,6 @@
 #include "support/train_fixture.h"
 
-#include "platform/resources.h"
+#include "platform/core/resources.h"
 #include "track/platform_controller.h"
 #include "track/spline_walker_distance.h"
 

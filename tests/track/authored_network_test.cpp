@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/loader.h"
-#include "platform/world.h"
+#include "platform/core/loader.h"
+#include "platform/core/world.h"
 #include "track/changing_signal.h"
 #include "track/connecting_track.h"
 #include "track/game_controller.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "support/network_fixture.h"
 #include "track/spline_walker_distance.h"
 #include "trains/train_controller.h"

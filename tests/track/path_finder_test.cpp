@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "platform/log.h"
-#include "platform/spline.h"
+#include "platform/core/log.h"
+#include "platform/spline/spline.h"
 #include "scene/game.h"
 #include "support/path_fixture.h"
 #include "track/connecting_track.h"

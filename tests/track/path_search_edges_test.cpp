@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "support/path_fixture.h"
 #include "track/signal_controller.h"
 #include "track/track_item.h"

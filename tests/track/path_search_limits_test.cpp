@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "scene/game.h"
 #include "support/path_fixture.h"
 #include "track/connecting_track.h"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/camera.h"
-#include "platform/log.h"
+#include "platform/media/camera.h"
+#include "platform/core/log.h"
 #include "presentation/render_cam_script.h"
 #include "scene/game.h"
 #include "support/path_fixture.h"

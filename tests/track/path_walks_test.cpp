@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "support/path_fixture.h"
 #include "track/connecting_track.h"
 #include "track/track_item.h"

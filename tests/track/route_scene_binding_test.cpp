@@ -11,9 +11,9 @@
 #include <map>
 #include <set>
 
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/media/physics.h"
+#include "platform/core/world.h"
 #include "scene/game.h"
 #include "support/path_fixture.h"
 #include "track/spline_walker_distance.h"

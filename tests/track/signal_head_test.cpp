@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/log.h"
-#include "platform/render.h"
+#include "platform/core/log.h"
+#include "platform/media/render.h"
 #include "support/network_fixture.h"
 #include "track/changing_signal.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "support/network_fixture.h"
 #include "trains/train_controller.h"
 

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "platform/loader.h"
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/spline.h"
-#include "platform/world.h"
+#include "platform/core/loader.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/spline/spline.h"
+#include "platform/core/world.h"
 #include "track/spline_item_placement.h"
 #include "track/spline_walker_distance.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "support/path_fixture.h"
 #include "track/track_item.h"
 #include "track/track_manager.h"

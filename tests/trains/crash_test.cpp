@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "platform/input.h"
-#include "platform/input_script.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/media/input.h"
+#include "platform/media/input_script.h"
+#include "platform/core/log.h"
+#include "platform/media/physics.h"
+#include "platform/media/render.h"
 #include "scene/game.h"
 #include "support/network_fixture.h"
 #include "track/spline_walker_distance.h"

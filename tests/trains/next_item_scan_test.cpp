@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 #include "track/track_item.h"
 #include "track/track_type.h"
 #include "trains/compartment_controller.h"

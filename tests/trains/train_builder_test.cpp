@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "platform/resources.h"
+#include "platform/core/resources.h"
 #include "support/train_fixture.h"
 #include "track/platform_controller.h"
 #include "track/spline_walker_distance.h"

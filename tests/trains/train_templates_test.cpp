@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/resources.h"
-#include "platform/world.h"
+#include "platform/core/resources.h"
+#include "platform/core/world.h"
 #include "presentation/train_sound_manager.h"
 #include "track/spline_walker_distance.h"
 #include "trains/train_controller.h"

@@ -1,4 +1,4 @@
-#include "platform/loader.h"
+#include "platform/core/loader.h"
 
 #include <cmath>
 #include <fstream>
@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/object.h"
-#include "platform/resources.h"
-#include "platform/world.h"
+#include "platform/core/object.h"
+#include "platform/core/resources.h"
+#include "platform/core/world.h"
 
 namespace vk {
 

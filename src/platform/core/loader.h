@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 namespace vk {
 

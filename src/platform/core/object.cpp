@@ -1,12 +1,12 @@
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/scheduler.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/core/scheduler.h"
+#include "platform/core/world.h"
 
 namespace vk {
 

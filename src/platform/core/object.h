@@ -13,9 +13,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/handle.h"
-#include "platform/math.h"
-#include "platform/sequence.h"
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+#include "platform/core/sequence.h"
 
 namespace vk {
 

@@ -1,6 +1,6 @@
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace vk {
 

@@ -34,7 +34,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace vk {
 
@@ -110,7 +110,7 @@ private:
 
 }  // namespace vk
 
-#include "platform/registry_impl.h"
+#include "platform/core/registry_impl.h"
 
 // Registers a component type from a .cpp file (the libraries are linked whole,
 // so the static registrar always runs).

@@ -1,9 +1,9 @@
-#include "platform/resources.h"
+#include "platform/core/resources.h"
 
-#include "platform/loader.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/world.h"
+#include "platform/core/loader.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
 
 namespace vk {
 

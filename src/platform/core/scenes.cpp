@@ -1,9 +1,9 @@
 // Scene table, synchronous and asynchronous scene loads.
-#include "platform/loader.h"
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/world.h"
-#include "platform/world_impl.h"
+#include "platform/core/loader.h"
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
+#include "platform/core/world.h"
+#include "platform/core/world_impl.h"
 
 namespace vk {
 

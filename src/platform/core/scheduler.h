@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sequence.h"
+#include "platform/core/sequence.h"
 
 namespace vk {
 

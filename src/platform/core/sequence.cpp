@@ -1,11 +1,11 @@
-#include "platform/sequence.h"
+#include "platform/core/sequence.h"
 
 #include <stdexcept>
 
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/scheduler.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/core/scheduler.h"
+#include "platform/core/world.h"
 
 namespace vk {
 

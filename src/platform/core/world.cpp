@@ -1,16 +1,16 @@
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
 
-#include "platform/files.h"
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/resources.h"
-#include "platform/scheduler.h"
-#include "platform/world_impl.h"
+#include "platform/core/folders.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/core/resources.h"
+#include "platform/core/scheduler.h"
+#include "platform/core/world_impl.h"
 
 namespace vk {
 

@@ -24,9 +24,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/event.h"
-#include "platform/object.h"
-#include "platform/random.h"
+#include "platform/core/event.h"
+#include "platform/core/object.h"
+#include "platform/core/random.h"
 
 namespace vk {
 

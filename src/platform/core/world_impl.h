@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 namespace vk {
 

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <thread>
 
-#include "platform/audio.h"
+#include "platform/media/audio.h"
 #include "platform/desktop/font.h"
 #include "platform/desktop/gl_renderer.h"
 #include "platform/desktop/openal_audio.h"
 #include "platform/desktop/png.h"
-#include "platform/device.h"
-#include "platform/log.h"
-#include "platform/render.h"
-#include "platform/world.h"
+#include "platform/system/device.h"
+#include "platform/core/log.h"
+#include "platform/media/render.h"
+#include "platform/core/world.h"
 
 namespace vk {
 

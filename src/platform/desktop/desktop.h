@@ -16,7 +16,7 @@
 
 #include "platform/app.h"
 #include "platform/desktop/sdl_window.h"
-#include "platform/input.h"
+#include "platform/media/input.h"
 
 namespace vk {
 

@@ -10,16 +10,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/camera.h"
+#include "platform/media/camera.h"
 #include "platform/desktop/gl.h"
 #include "platform/desktop/leak_check.h"
 #include "platform/desktop/png.h"
-#include "platform/device.h"
-#include "platform/environment.h"
-#include "platform/log.h"
-#include "platform/overlay.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/system/device.h"
+#include "platform/media/environment.h"
+#include "platform/core/log.h"
+#include "platform/media/overlay.h"
+#include "platform/media/ui.h"
+#include "platform/core/world.h"
 
 namespace vk {
 

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "platform/desktop/font.h"
-#include "platform/render.h"
+#include "platform/media/render.h"
 
 namespace vk {
 

@@ -12,7 +12,7 @@
 #include <unordered_set>
 
 #include "platform/desktop/leak_check.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace vk {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/image.h"
+#include "platform/media/image.h"
 
 namespace vk {
 

@@ -6,7 +6,7 @@
 
 #include "platform/desktop/gl.h"
 #include "platform/desktop/leak_check.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace vk {
 

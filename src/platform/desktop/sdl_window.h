@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/input.h"
+#include "platform/media/input.h"
 
 struct SDL_Window;
 union SDL_Event;

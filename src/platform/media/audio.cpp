@@ -1,4 +1,4 @@
-#include "platform/audio.h"
+#include "platform/media/audio.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
+#include "platform/core/world.h"
 
 namespace vk {
 

@@ -1,11 +1,11 @@
-#include "platform/camera.h"
+#include "platform/media/camera.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/device.h"
-#include "platform/render.h"
-#include "platform/world.h"
+#include "platform/system/device.h"
+#include "platform/media/render.h"
+#include "platform/core/world.h"
 
 namespace vk {
 

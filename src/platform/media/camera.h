@@ -15,9 +15,9 @@
 #include <array>
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/registry.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
 
 namespace vk {
 

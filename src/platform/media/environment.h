@@ -5,7 +5,7 @@
 // without one the defaults hold. The sun is the first enabled directional
 // Light of the scene.
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 namespace vk {
 

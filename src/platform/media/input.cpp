@@ -1,11 +1,11 @@
-#include "platform/input.h"
+#include "platform/media/input.h"
 
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
 #include <unordered_set>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace vk {
 

@@ -1,4 +1,4 @@
-#include "platform/input_script.h"
+#include "platform/media/input_script.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 namespace vk {
 

@@ -49,8 +49,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/math.h"
+#include "platform/media/input.h"
+#include "platform/core/math.h"
 
 namespace vk {
 

@@ -1,8 +1,8 @@
-#include "platform/overlay.h"
+#include "platform/media/overlay.h"
 
-#include "platform/input.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/media/input.h"
+#include "platform/media/ui.h"
+#include "platform/core/world.h"
 
 namespace vk {
 

@@ -1,14 +1,14 @@
-#include "platform/physics.h"
+#include "platform/media/physics.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <unordered_map>
 
-#include "platform/camera.h"
-#include "platform/log.h"
-#include "platform/render.h"
-#include "platform/world.h"
+#include "platform/media/camera.h"
+#include "platform/core/log.h"
+#include "platform/media/render.h"
+#include "platform/core/world.h"
 
 namespace vk {
 

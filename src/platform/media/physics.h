@@ -33,9 +33,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/registry.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
 
 namespace vk {
 

@@ -1,13 +1,13 @@
-#include "platform/render.h"
+#include "platform/media/render.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/camera.h"
-#include "platform/log.h"
-#include "platform/spline.h"
-#include "platform/world.h"
+#include "platform/media/camera.h"
+#include "platform/core/log.h"
+#include "platform/spline/spline.h"
+#include "platform/core/world.h"
 
 namespace vk {
 

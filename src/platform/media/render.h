@@ -27,13 +27,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/image.h"
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/random.h"
-#include "platform/registry.h"
-#include "platform/spline.h"
-#include "platform/text_anchor.h"
+#include "platform/media/image.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/core/random.h"
+#include "platform/core/registry.h"
+#include "platform/spline/spline.h"
+#include "platform/media/text_anchor.h"
 
 namespace vk {
 

@@ -2,7 +2,7 @@
 // Where a text sits against its point or box; shared by the interface texts
 // and the 3D text labels.
 
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 namespace vk {
 

@@ -1,15 +1,15 @@
-#include "platform/ui.h"
+#include "platform/media/ui.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/device.h"
-#include "platform/input.h"
-#include "platform/input_script.h"
-#include "platform/log.h"
-#include "platform/overlay.h"
-#include "platform/physics.h"
-#include "platform/world.h"
+#include "platform/system/device.h"
+#include "platform/media/input.h"
+#include "platform/media/input_script.h"
+#include "platform/core/log.h"
+#include "platform/media/overlay.h"
+#include "platform/media/physics.h"
+#include "platform/core/world.h"
 
 namespace vk {
 

@@ -53,12 +53,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/event.h"
-#include "platform/image.h"
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/registry.h"
-#include "platform/text_anchor.h"
+#include "platform/core/event.h"
+#include "platform/media/image.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+#include "platform/media/text_anchor.h"
 
 namespace vk {
 

@@ -26,9 +26,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/object.h"
-#include "platform/registry.h"
-#include "platform/spline_curve.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+#include "platform/spline/spline_curve.h"
 
 namespace vk {
 

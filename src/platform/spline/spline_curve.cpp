@@ -1,4 +1,4 @@
-#include "platform/spline_curve.h"
+#include "platform/spline/spline_curve.h"
 
 #include <algorithm>
 #include <array>

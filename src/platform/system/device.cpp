@@ -1,4 +1,4 @@
-#include "platform/device.h"
+#include "platform/system/device.h"
 
 #include <spawn.h>
 #include <sys/utsname.h>
@@ -10,8 +10,8 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/files.h"
-#include "platform/log.h"
+#include "platform/system/files.h"
+#include "platform/core/log.h"
 
 extern char** environ;
 

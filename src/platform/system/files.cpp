@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace vk {
 
@@ -238,24 +238,6 @@ std::vector<std::string> DataFiles::list(const SafePath& folder) const {
     }
     std::sort(out.begin(), out.end());
     return out;
-}
-
-// ------------------------------------------------------------- the data folder
-
-fs::path userDataFolder(const fs::path& chosen) {
-    if (!chosen.empty()) return chosen;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return fs::path(xdg) / "velkira";
-    const char* home = std::getenv("HOME");
-    std::string homeDir = home && home[0] == '/' ? home : "";
-    if (homeDir.empty()) {
-        if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') homeDir = pw->pw_dir;
-    }
-    if (homeDir.empty()) {
-        fs::path fallback = fs::temp_directory_path() / ("velkira-" + std::to_string(getuid()));
-        log::warning("files: no home folder; keeping data in " + fallback.string());
-        return fallback;
-    }
-    return fs::path(homeDir) / ".local" / "share" / "velkira";
 }
 
 }  // namespace vk

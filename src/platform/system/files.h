@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/folders.h"
+
 namespace vk {
 
 class UnsafePathError : public std::invalid_argument {
@@ -86,10 +88,5 @@ public:
 private:
     std::filesystem::path root_;
 };
-
-// The user data folder: `chosen` (from --data-dir) when not empty, else
-// $XDG_DATA_HOME/velkira when that is an absolute path, else
-// ~/.local/share/velkira. It is not created here.
-std::filesystem::path userDataFolder(const std::filesystem::path& chosen = {});
 
 }  // namespace vk

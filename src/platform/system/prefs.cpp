@@ -1,4 +1,4 @@
-#include "platform/prefs.h"
+#include "platform/system/prefs.h"
 
 #include <sqlite3.h>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <system_error>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace vk {
 

@@ -22,8 +22,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/math.h"
-#include "platform/spline_curve.h"
+#include "platform/core/math.h"
+#include "platform/spline/spline_curve.h"
 #include "shared/track_types.h"
 
 namespace vk::route {

@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/render.h"
+#include "platform/media/render.h"
 #include "track/route/route.h"
 #include "track/route/route_scene.h"
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 namespace vk::route {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/event.h"
+#include "platform/core/event.h"
 
 namespace vk {
 namespace {

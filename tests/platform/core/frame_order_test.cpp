@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "platform/scheduler.h"
+#include "platform/core/scheduler.h"
 #include "recorder.h"
 
 namespace vk::test {

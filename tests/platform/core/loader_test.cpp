@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/loader.h"
-#include "platform/log.h"
-#include "platform/resources.h"
+#include "platform/core/loader.h"
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
 #include "recorder.h"
 
 namespace vk::test {

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "platform/math.h"
-#include "platform/random.h"
+#include "platform/core/math.h"
+#include "platform/core/random.h"
 
 namespace vk {
 namespace {

@@ -1,7 +1,7 @@
 // Objects, transforms, finding, handles and instantiation.
 #include <gtest/gtest.h>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "recorder.h"
 
 namespace vk::test {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry.h"
-#include "platform/world.h"
+#include "platform/core/registry.h"
+#include "platform/core/world.h"
 
 namespace vk::test {
 

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "platform/log.h"
-#include "platform/scheduler.h"
+#include "platform/core/log.h"
+#include "platform/core/scheduler.h"
 #include "recorder.h"
 
 namespace vk::test {

@@ -21,21 +21,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/audio.h"
-#include "platform/camera.h"
+#include "platform/media/audio.h"
+#include "platform/media/camera.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/font.h"
 #include "platform/desktop/gl_renderer.h"
 #include "platform/desktop/openal_audio.h"
 #include "platform/desktop/png.h"
-#include "platform/device.h"
-#include "platform/environment.h"
-#include "platform/input_script.h"
-#include "platform/overlay.h"
-#include "platform/render.h"
-#include "platform/spline.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/system/device.h"
+#include "platform/media/environment.h"
+#include "platform/media/input_script.h"
+#include "platform/media/overlay.h"
+#include "platform/media/render.h"
+#include "platform/spline/spline.h"
+#include "platform/media/ui.h"
+#include "platform/core/world.h"
 
 extern char** environ;
 

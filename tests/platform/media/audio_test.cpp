@@ -5,9 +5,9 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "platform/audio.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/media/audio.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
 
 using namespace vk;
 namespace fs = std::filesystem;

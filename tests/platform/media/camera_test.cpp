@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platform/camera.h"
-#include "platform/device.h"
-#include "platform/render.h"
-#include "platform/world.h"
+#include "platform/media/camera.h"
+#include "platform/system/device.h"
+#include "platform/media/render.h"
+#include "platform/core/world.h"
 
 namespace vk {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/image.h"
+#include "platform/media/image.h"
 
 namespace vk {
 namespace {

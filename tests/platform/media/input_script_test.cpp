@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/input_script.h"
+#include "platform/media/input_script.h"
 
 using namespace vk;
 

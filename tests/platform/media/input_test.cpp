@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/input.h"
+#include "platform/media/input.h"
 
 using namespace vk;
 

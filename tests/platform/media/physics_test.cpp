@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "platform/camera.h"
-#include "platform/device.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/random.h"
-#include "platform/render.h"
-#include "platform/world.h"
+#include "platform/media/camera.h"
+#include "platform/system/device.h"
+#include "platform/core/log.h"
+#include "platform/media/physics.h"
+#include "platform/core/random.h"
+#include "platform/media/render.h"
+#include "platform/core/world.h"
 
 namespace vk {
 namespace {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/camera.h"
-#include "platform/device.h"
-#include "platform/loader.h"
-#include "platform/physics.h"
-#include "platform/spline.h"
-#include "platform/render.h"
-#include "platform/world.h"
+#include "platform/media/camera.h"
+#include "platform/system/device.h"
+#include "platform/core/loader.h"
+#include "platform/media/physics.h"
+#include "platform/spline/spline.h"
+#include "platform/media/render.h"
+#include "platform/core/world.h"
 
 namespace vk {
 namespace {

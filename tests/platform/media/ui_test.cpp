@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "platform/camera.h"
-#include "platform/input.h"
-#include "platform/input_script.h"
-#include "platform/loader.h"
-#include "platform/overlay.h"
-#include "platform/physics.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/media/camera.h"
+#include "platform/media/input.h"
+#include "platform/media/input_script.h"
+#include "platform/core/loader.h"
+#include "platform/media/overlay.h"
+#include "platform/media/physics.h"
+#include "platform/media/ui.h"
+#include "platform/core/world.h"
 
 using namespace vk;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/spline_curve.h"
+#include "platform/spline/spline_curve.h"
 
 using namespace vk;
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/registry.h"
-#include "platform/spline.h"
-#include "platform/world.h"
+#include "platform/core/registry.h"
+#include "platform/spline/spline.h"
+#include "platform/core/world.h"
 
 using namespace vk;
 

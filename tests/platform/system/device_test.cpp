@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/device.h"
-#include "platform/log.h"
+#include "platform/system/device.h"
+#include "platform/core/log.h"
 #include "scratch_folder.h"
 
 namespace vk {

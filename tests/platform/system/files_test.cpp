@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "scratch_folder.h"
 
 namespace vk {

@@ -10,8 +10,8 @@
 #include <limits>
 #include <map>
 
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/core/log.h"
+#include "platform/system/prefs.h"
 #include "scratch_folder.h"
 
 namespace vk {
