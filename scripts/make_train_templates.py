@@ -212,7 +212,13 @@ def main():
     write("Engines/MumbaiEMU", obj("MumbaiEMU", children=[
         engine_model("EngineModel", "maroon", "cream", "maroon", True),
         engine_model("EngineModel_AI", "silver", "silver", "purple", False),
-        obj("EnginePower", children=[
+        # A suburban EMU's tractive effort: about 3 km/h per second from rest
+        # (0.8 m/s^2), falling with speed, so that against the drag of 2% of
+        # the speed per second full power settles near 96 km/h, above the
+        # line speed of 80.
+        obj("EnginePower", components=[comp("EnginePowerCalculation", {
+            "top_speed": 110, "max_power": 400,
+            "power_curve": [[0, 0.75], [0.5, 0.6], [0.8, 0.5], [1.0, 0.45], [1.3, 0.2]]})], children=[
             obj("EngineSoundObject", components=[
                 audio("engine_loop", "engine_loop.wav", True, True, 0.1),
                 audio("horn", "horn.wav", False, False, 1.0, 100.0),
