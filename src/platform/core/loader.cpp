@@ -76,6 +76,7 @@ std::string LoadContext::readString(const json& v) {
 }
 
 bool LoadContext::isString(const json& v) const { return v.is_string(); }
+bool LoadContext::isArray(const json& v) const { return v.is_array(); }
 bool LoadContext::isNull(const json& v) const { return v.is_null(); }
 
 std::vector<float> LoadContext::readFloats(const json& v, size_t minCount, size_t maxCount) {
@@ -257,7 +258,7 @@ private:
         if (depth > Loader::kMaxObjectDepth)
             fail("objects nested too deeply (more than " + std::to_string(Loader::kMaxObjectDepth) + " levels)");
         if (!v.is_object()) fail(std::string("expected an object, found ") + kindOf(v));
-        static const char* known[] = {"id", "name", "tag", "active", "position", "rotation", "scale",
+        static const char* known[] = {"id", "name", "tag", "layer", "active", "position", "rotation", "scale",
                                       "components", "children"};
         for (auto& [k, val] : v.items()) {
             bool ok = false;
@@ -280,6 +281,19 @@ private:
         if (v.contains("tag")) {
             pushKey("tag");
             g->setTag(readString(v["tag"]));
+            pop();
+        }
+        if (v.contains("layer")) {
+            pushKey("layer");
+            const json& l = v["layer"];
+            if (isString(l)) {
+                std::string name = readString(l);
+                int layer = LayerMask::nameToLayer(name);
+                if (layer < 0) fail("unknown layer \"" + name + "\"");
+                g->layer_ = layer;
+            } else {
+                g->layer_ = static_cast<int>(readInteger(l, 0, kLayerCount - 1));
+            }
             pop();
         }
         if (v.contains("active")) {

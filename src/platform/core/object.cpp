@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/core/layers.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/scheduler.h"
 #include "platform/core/world.h"
 
 namespace vk {
+
+void GameObject::setLayer(int layer) {
+    if (layer < 0 || layer >= kLayerCount)
+        throw std::out_of_range("layer " + std::to_string(layer) + " is not between 0 and " +
+                                std::to_string(kLayerCount - 1));
+    layer_ = layer;
+}
 
 // ---- Transform
 

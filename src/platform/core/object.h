@@ -101,6 +101,11 @@ public:
     const std::string& tag() const { return tag_; }
     void setTag(std::string t) { tag_ = std::move(t); }
     bool compareTag(std::string_view t) const { return tag_ == t; }
+    // The layer (0 to 31) that cameras' culling masks and ray casts' layer
+    // masks select by; 0 unless set. Children keep their own layers.
+    int layer() const { return layer_; }
+    // Throws std::out_of_range outside 0..31.
+    void setLayer(int layer);
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const;
@@ -193,6 +198,7 @@ private:
     GameObject* parent_ = nullptr;
     std::string name_;
     std::string tag_ = "Untagged";
+    int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // cached; kept true only while live
     bool live_ = false;

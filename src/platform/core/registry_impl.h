@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/layers.h"
 #include "platform/core/math.h"
 
 namespace vk {
@@ -44,6 +45,7 @@ public:
     std::string readString(const nlohmann::json& v);
     bool isString(const nlohmann::json& v) const;
     bool isNull(const nlohmann::json& v) const;
+    bool isArray(const nlohmann::json& v) const;
     // An array of numbers of a length in [minCount, maxCount].
     std::vector<float> readFloats(const nlohmann::json& v, size_t minCount, size_t maxCount);
     size_t arraySize(const nlohmann::json& v);
@@ -167,6 +169,35 @@ template <>
 struct Codec<AssetPath> {
     static void read(AssetPath& d, const nlohmann::json& v, LoadContext& c) { d = c.readAsset(v); }
     static void copy(const AssetPath& s, AssetPath& d, const std::function<Object*(Object*)>&) { d = s; }
+};
+
+// Layer masks are an integer (the bits) or a list of layer names and numbers.
+template <>
+struct Codec<LayerMask> {
+    static void read(LayerMask& d, const nlohmann::json& v, LoadContext& c) {
+        if (!c.isArray(v)) {
+            d.value = static_cast<uint32_t>(c.readInteger(v, 0, 0xFFFFFFFFll));
+            return;
+        }
+        LayerMask m = LayerMask::nothing();
+        size_t n = c.arraySize(v);
+        for (size_t i = 0; i < n; ++i) {
+            c.pushIndex(i);
+            const auto& e = c.element(v, i);
+            int layer = 0;
+            if (c.isString(e)) {
+                std::string name = c.readString(e);
+                layer = LayerMask::nameToLayer(name);
+                if (layer < 0) c.fail("unknown layer \"" + name + "\"");
+            } else {
+                layer = static_cast<int>(c.readInteger(e, 0, kLayerCount - 1));
+            }
+            m.value |= LayerMask::of(layer).value;
+            c.pop();
+        }
+        d = m;
+    }
+    static void copy(const LayerMask& s, LayerMask& d, const std::function<Object*(Object*)>&) { d = s; }
 };
 
 template <class T>

@@ -349,6 +349,7 @@ struct CloneMap {
 std::unique_ptr<GameObject> cloneTree(const GameObject& src, World& world, CloneMap& m) {
     auto g = std::make_unique<GameObject>(src.name(), world);
     g->setTag(src.tag());
+    g->setLayer(src.layer());
     g->transform().setLocalPosition(src.transform().localPosition());
     g->transform().setLocalRotation(src.transform().localRotation());
     g->transform().setLocalScale(src.transform().localScale());

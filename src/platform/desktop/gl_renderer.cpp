@@ -630,7 +630,7 @@ struct GlRenderBackend::Impl {
 
         std::vector<DrawItem> opaque, blended;
         for (MeshRenderer* mr : renderers) {
-            if (!mr->isVisible()) continue;
+            if (!mr->isVisible() || !cam.sees(mr->gameObject())) continue;
             MeshFilter* mf = mr->meshFilter();
             if (!mf || mf->shape == MeshShape::None) continue;
             if (!inFrustum(planes, mr->bounds())) continue;
@@ -671,7 +671,7 @@ struct GlRenderBackend::Impl {
         gl::Uniform1i(mu("uLit"), 0);
         gl::Uniform1i(mu("uTextured"), 0);
         for (ParticleEmitter* e : emitters) {
-            if (!e->isActiveAndEnabled() || e->particles().empty()) continue;
+            if (!e->isActiveAndEnabled() || e->particles().empty() || !cam.sees(e->gameObject())) continue;
             std::vector<Vertex> v;
             v.reserve(e->particles().size() * 6);
             for (const Particle& p : e->particles()) {
@@ -685,7 +685,7 @@ struct GlRenderBackend::Impl {
 
         // 3D labels in their object's x-y plane, read from the side facing -z.
         for (TextMesh* tm : labels) {
-            if (!tm->isActiveAndEnabled() || tm->text.empty()) continue;
+            if (!tm->isActiveAndEnabled() || tm->text.empty() || !cam.sees(tm->gameObject())) continue;
             int px = tm->fontSize > 0 ? tm->fontSize : 32;
             TextAlign align = tm->alignment == TextAlignment::Left ? TextAlign::Left
                               : tm->alignment == TextAlignment::Center ? TextAlign::Center

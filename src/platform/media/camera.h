@@ -15,6 +15,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/core/layers.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
@@ -64,7 +65,8 @@ public:
             .field("viewportSize", &Camera::viewportSize)
             .field("depth", &Camera::depth)
             .field("clearFlags", &Camera::clearFlags)
-            .field("backgroundColor", &Camera::backgroundColor);
+            .field("backgroundColor", &Camera::backgroundColor)
+            .field("cullingMask", &Camera::cullingMask);
     }
 
     float fieldOfView = 60.0f;  // vertical, degrees
@@ -78,6 +80,11 @@ public:
     float depth = 0;  // cameras draw in increasing depth; the last is on top
     CameraClear clearFlags = CameraClear::Skybox;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+    // The layers this camera draws; its screen ray casts hit only them too.
+    LayerMask cullingMask = LayerMask::everything();
+
+    // True when the camera draws objects on this object's layer.
+    bool sees(const GameObject& obj) const { return cullingMask.contains(obj.layer()); }
 
     // ---- Lookup
     // The first enabled camera on an active object tagged "MainCamera", in

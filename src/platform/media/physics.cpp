@@ -312,11 +312,13 @@ std::vector<Rigidbody*> Physics::bodies() const {
 
 // ---- Queries
 
-std::vector<RaycastHit> Physics::raycastAll(const Ray& ray, float maxDistance, Triggers triggers) const {
+std::vector<RaycastHit> Physics::raycastAll(const Ray& ray, float maxDistance, Triggers triggers,
+                                            LayerMask layers) const {
     bool hitTriggers = triggers == Triggers::Collide || (triggers == Triggers::UseGlobal && queriesHitTriggers);
     std::vector<RaycastHit> hits;
     for (Collider* c : colliders()) {
         if (c->isTrigger && !hitTriggers) continue;
+        if (!layers.contains(c->gameObject().layer())) continue;
         RaycastHit h;
         if (c->raycast(ray, h, maxDistance)) hits.push_back(h);
     }
@@ -324,20 +326,26 @@ std::vector<RaycastHit> Physics::raycastAll(const Ray& ray, float maxDistance, T
     return hits;
 }
 
-bool Physics::raycast(const Ray& ray, RaycastHit& hit, float maxDistance, Triggers triggers) const {
-    auto hits = raycastAll(ray, maxDistance, triggers);
+bool Physics::raycast(const Ray& ray, RaycastHit& hit, float maxDistance, Triggers triggers, LayerMask layers) const {
+    auto hits = raycastAll(ray, maxDistance, triggers, layers);
     if (hits.empty()) return false;
     hit = hits.front();
     return true;
 }
 
 bool Physics::raycastFromScreen(const Camera& camera, Vec2 screenPoint, RaycastHit& hit, float maxDistance,
-                                Triggers triggers) const {
-    if (screenPointBlocked(screenPoint)) return false;
-    return raycast(camera.screenPointToRay(screenPoint), hit, maxDistance, triggers);
+                                Triggers triggers, LayerMask layers) const {
+    if (screenPointBlocked(screenPoint, &camera)) return false;
+    return raycast(camera.screenPointToRay(screenPoint), hit, maxDistance, triggers, layers & camera.cullingMask);
 }
 
 void Physics::addScreenBlocker(ScreenBlocker blocker, const void* owner) {
+    if (!blocker) return;
+    blockers_.push_back({[fn = std::move(blocker)](Vec2 p, const Camera*) { return fn(p); }, owner});
+}
+
+void Physics::addScreenBlocker(CameraScreenBlocker blocker, const void* owner) {
+    if (!blocker) return;
     blockers_.push_back({std::move(blocker), owner});
 }
 
@@ -345,10 +353,10 @@ void Physics::removeScreenBlockers(const void* owner) {
     std::erase_if(blockers_, [owner](const Blocker& b) { return b.owner == owner; });
 }
 
-bool Physics::screenPointBlocked(Vec2 p) const {
+bool Physics::screenPointBlocked(Vec2 p, const Camera* camera) const {
     auto copy = blockers_;
     for (auto& b : copy)
-        if (b.fn && b.fn(p)) return true;
+        if (b.fn && b.fn(p, camera)) return true;
     return false;
 }
 

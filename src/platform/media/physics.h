@@ -33,6 +33,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/layers.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
@@ -245,25 +246,35 @@ public:
 
     enum class Triggers { UseGlobal, Ignore, Collide };
 
-    // Nearest hit along the ray within maxDistance.
+    // The layers a query hits unless told otherwise: all but "Ignore Raycast".
+    static constexpr LayerMask kDefaultRaycastLayers = ~LayerMask::of(kIgnoreRaycastLayer);
+
+    // Nearest hit along the ray within maxDistance, among colliders whose
+    // object's layer is in `layers`.
     bool raycast(const Ray& ray, RaycastHit& hit, float maxDistance = std::numeric_limits<float>::infinity(),
-                 Triggers triggers = Triggers::UseGlobal) const;
+                 Triggers triggers = Triggers::UseGlobal, LayerMask layers = kDefaultRaycastLayers) const;
     // Every hit, nearest first.
     std::vector<RaycastHit> raycastAll(const Ray& ray, float maxDistance = std::numeric_limits<float>::infinity(),
-                                       Triggers triggers = Triggers::UseGlobal) const;
-    // The ray of `camera` through a screen point (pixels); no hit where a
-    // screen blocker covers the point.
+                                       Triggers triggers = Triggers::UseGlobal,
+                                       LayerMask layers = kDefaultRaycastLayers) const;
+    // The ray of `camera` through a screen point (pixels), hitting only the
+    // layers in both `layers` and the camera's culling mask (what it draws);
+    // no hit where a screen blocker covers the point for this camera.
     bool raycastFromScreen(const Camera& camera, Vec2 screenPoint, RaycastHit& hit,
                            float maxDistance = std::numeric_limits<float>::infinity(),
-                           Triggers triggers = Triggers::UseGlobal) const;
+                           Triggers triggers = Triggers::UseGlobal, LayerMask layers = kDefaultRaycastLayers) const;
 
     // Screen blockers: a predicate that says whether something drawn over the
     // 3D view (interface widgets) covers a screen point. The widget service
-    // registers one; `owner` removes it.
+    // registers one; `owner` removes it. The two-argument form is also told
+    // the camera whose ray is cast (nullptr when the question is asked for no
+    // camera), so widgets drawn in that camera's own space need not block it.
     using ScreenBlocker = std::function<bool(Vec2 screenPoint)>;
+    using CameraScreenBlocker = std::function<bool(Vec2 screenPoint, const Camera* camera)>;
     void addScreenBlocker(ScreenBlocker blocker, const void* owner);
+    void addScreenBlocker(CameraScreenBlocker blocker, const void* owner);
     void removeScreenBlockers(const void* owner);
-    bool screenPointBlocked(Vec2 screenPoint) const;
+    bool screenPointBlocked(Vec2 screenPoint, const Camera* camera = nullptr) const;
 
     // Colliders overlapping a world box.
     std::vector<Collider*> overlapBox(const OrientedBox& box, Triggers triggers = Triggers::UseGlobal) const;
@@ -293,7 +304,7 @@ private:
     std::vector<Ref<Collider>> colliders_;
     std::vector<Ref<Rigidbody>> bodies_;
     struct Blocker {
-        ScreenBlocker fn;
+        CameraScreenBlocker fn;
         const void* owner;
     };
     std::vector<Blocker> blockers_;

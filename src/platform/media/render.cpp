@@ -525,6 +525,12 @@ std::vector<T*> RenderSystem::live(Kind k) const {
 
 std::vector<Camera*> RenderSystem::cameras() const { return live<Camera>(Kind::Camera); }
 std::vector<Renderer*> RenderSystem::renderers() const { return live<Renderer>(Kind::Renderer); }
+std::vector<Renderer*> RenderSystem::renderersSeenBy(const Camera& camera) const {
+    std::vector<Renderer*> out;
+    for (Renderer* r : renderers())
+        if (r->isVisible() && camera.sees(r->gameObject())) out.push_back(r);
+    return out;
+}
 std::vector<Light*> RenderSystem::lights() const { return live<Light>(Kind::Light); }
 std::vector<TextMesh*> RenderSystem::labels() const { return live<TextMesh>(Kind::Label); }
 std::vector<ParticleEmitter*> RenderSystem::emitters() const { return live<ParticleEmitter>(Kind::Emitter); }

@@ -512,6 +512,8 @@ public:
     std::vector<Light*> lights() const;
     std::vector<TextMesh*> labels() const;
     std::vector<ParticleEmitter*> emitters() const;
+    // The visible renderers (LOD included) on layers in the camera's culling mask.
+    std::vector<Renderer*> renderersSeenBy(const Camera& camera) const;
 
     // Those components announce themselves while enabled (and LOD groups
     // and animators, for the render step's own work).

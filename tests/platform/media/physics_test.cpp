@@ -118,6 +118,62 @@ TEST_F(PhysicsFixture, ScreenPointRayFromAnOrthographicHudCameraFindsTheLever) {
     EXPECT_TRUE(physics->raycastFromScreen(hud, screenOf({102, -1, 0}), hit));
 }
 
+TEST_F(PhysicsFixture, LayerMasksChooseWhatRaysAndCamerasHit) {
+    // The head-up camera sees only the head-up layer; the main camera everything else.
+    constexpr int kHud = 8;
+    auto device = std::make_shared<HeadlessDevice>();
+    device->setScreen(1280, 720, 160);
+    world.setService<Device>(device);
+    auto& camObj = world.create("Camera_HUD");
+    camObj.transform().setPosition({0, 0, -10});
+    Camera& hud = camObj.addComponent<Camera>();
+    hud.orthographic = true;
+    hud.cullingMask = LayerMask::of(kHud);
+    BoxCollider& lever = box("lever", {0, 0, 0}, {1, 1, 0.1f});
+    lever.gameObject().setLayer(kHud);
+    BoxCollider& wall = box("wall", {0, 0, 5}, {4, 4, 0.1f});   // behind the lever, on the default layer
+    BoxCollider& ghost = box("ghost", {0, 0, -5}, {4, 4, 0.1f});  // in front, never hit by default
+    ghost.gameObject().setLayer(kIgnoreRaycastLayer);
+    Vec2 centre{640, 360};
+
+    struct Row {
+        const char* what;
+        LayerMask layers;
+        const Collider* expected;
+    } rows[] = {
+        {"default layers skip Ignore Raycast", Physics::kDefaultRaycastLayers, &lever},
+        {"everything includes it", LayerMask::everything(), &ghost},
+        {"default layer only", LayerMask::of(kDefaultLayer), &wall},
+        {"nothing", LayerMask::nothing(), nullptr},
+    };
+    Ray ray{{0, 0, -10}, {0, 0, 1}};
+    for (const Row& r : rows) {
+        RaycastHit hit;
+        bool any = physics->raycast(ray, hit, std::numeric_limits<float>::infinity(), Physics::Triggers::UseGlobal,
+                                    r.layers);
+        EXPECT_EQ(any ? hit.collider : nullptr, r.expected) << r.what;
+    }
+    EXPECT_EQ(physics->raycastAll(ray, 100, Physics::Triggers::UseGlobal, LayerMask::of(kDefaultLayer)).size(), 1u);
+
+    // Screen rays keep to the camera's own mask: the head-up camera finds the
+    // lever, and with the lever moved off its layer it finds nothing.
+    RaycastHit hit;
+    ASSERT_TRUE(physics->raycastFromScreen(hud, centre, hit));
+    EXPECT_EQ(hit.collider, &lever);
+    lever.gameObject().setLayer(kDefaultLayer);
+    EXPECT_FALSE(physics->raycastFromScreen(hud, centre, hit));
+    hud.cullingMask = LayerMask::everything();
+    ASSERT_TRUE(physics->raycastFromScreen(hud, centre, hit));
+    EXPECT_EQ(hit.collider, &lever);
+
+    // A blocker told the camera can let that camera's own rays through.
+    const int owner = 0;
+    physics->addScreenBlocker([&](Vec2, const Camera* c) { return c != &hud; }, &owner);
+    EXPECT_TRUE(physics->raycastFromScreen(hud, centre, hit));
+    EXPECT_TRUE(physics->screenPointBlocked(centre));
+    physics->removeScreenBlockers(&owner);
+}
+
 // ---- Callbacks
 
 struct Recorder : Component, PhysicsListener {

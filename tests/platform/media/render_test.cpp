@@ -97,6 +97,33 @@ TEST_F(RenderFixture, ReplacingTheMaterialListAndTintingSharedMaterials) {
 
 // ---- Meshes and bounds
 
+TEST_F(RenderFixture, CamerasSeeOnlyTheLayersInTheirCullingMask) {
+    Camera& main = mainCamera();
+    auto& previewCam = world.create("preview").addComponent<Camera>();
+    previewCam.cullingMask = LayerMask::of(9);
+    auto& scenery = world.create("scenery");
+    scenery.addComponent<MeshFilter>().shape = MeshShape::Box;
+    MeshRenderer& sceneryR = scenery.addComponent<MeshRenderer>();
+    auto& model = world.create("model");
+    model.setLayer(9);
+    model.addComponent<MeshFilter>().shape = MeshShape::Box;
+    MeshRenderer& modelR = model.addComponent<MeshRenderer>();
+
+    auto seen = [&](const Camera& c) {
+        auto v = render->renderersSeenBy(c);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    auto both = std::vector<Renderer*>{&sceneryR, &modelR};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(seen(main), both);
+    EXPECT_EQ(seen(previewCam), std::vector<Renderer*>{&modelR});
+    main.cullingMask = ~LayerMask::of(9);
+    EXPECT_EQ(seen(main), std::vector<Renderer*>{&sceneryR});
+    modelR.setEnabled(false);
+    EXPECT_TRUE(seen(previewCam).empty());
+}
+
 TEST(MeshShapes, PrimitivesHaveTheirSizeAndFaceOutward) {
     struct Case {
         MeshShape shape;
