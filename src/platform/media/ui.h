@@ -226,6 +226,15 @@ public:
 
     const std::string& value() const { return text; }
     void setText(std::string t) { text = std::move(t); }
+
+    // The room the text needs, in canvas units, set as the renderer sets it
+    // (at the font size times the canvas scale, tabs at their stops): the
+    // width of its widest line unwrapped, and its height wrapped to the
+    // rectangle's width. Headless too; without the font an estimate.
+    float preferredWidth() const;
+    float preferredHeight() const;
+    // Width and height wrapped to `wrapWidth` canvas units (<= 0: no wrapping).
+    Vec2 preferredSize(float wrapWidth) const;
 };
 
 // A drop shadow behind the graphic on the same object; on while enabled.

@@ -1,0 +1,205 @@
+#include "platform/media/font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/core/log.h"
+
+namespace vk {
+
+std::u32string decodeUtf8(std::string_view s) {
+    std::u32string out;
+    size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        char32_t cp = extra == 0 ? c : (c & (0x3F >> extra));
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        }
+        if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}
+
+struct FontSet::Impl {
+    FT_Library library = nullptr;
+    FT_Face faces[4] = {nullptr, nullptr, nullptr, nullptr};
+    ~Impl() {
+        for (FT_Face f : faces)
+            if (f) FT_Done_Face(f);
+        if (library) FT_Done_FreeType(library);
+    }
+    FT_Face face(int style) const {
+        FT_Face f = faces[style & 3];
+        return f ? f : faces[0];
+    }
+};
+
+std::filesystem::path FontSet::defaultFolder() {
+    if (const char* d = std::getenv("VELKIRA_FONT_DIR"); d && *d) return d;
+    return VELKIRA_DEFAULT_FONT_DIR;
+}
+
+FontSet::FontSet(std::filesystem::path folder) : impl_(std::make_unique<Impl>()) {
+    if (folder.empty()) folder = defaultFolder();
+    if (FT_Init_FreeType(&impl_->library) != 0) throw FontError("FreeType could not start");
+    const char* names[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+                            "DejaVuSans-BoldOblique.ttf"};
+    for (int i = 0; i < 4; ++i) {
+        std::filesystem::path file = folder / names[i];
+        if (FT_New_Face(impl_->library, file.c_str(), 0, &impl_->faces[i]) != 0) {
+            impl_->faces[i] = nullptr;
+            if (i == 0)
+                throw FontError("the font " + file.string() +
+                                " is missing or unreadable; install it with: sudo apt-get install fonts-dejavu-core");
+        }
+    }
+}
+
+FontSet::~FontSet() = default;
+
+std::shared_ptr<FontSet> FontSet::shared() {
+    static std::once_flag once;
+    static std::shared_ptr<FontSet> fonts;
+    std::call_once(once, [] {
+        try {
+            fonts = std::make_shared<FontSet>();
+        } catch (const std::exception& e) {
+            log::error(std::string("text cannot be measured or drawn: ") + e.what());
+        }
+    });
+    return fonts;
+}
+
+int FontSet::lineHeight(int pixelSize) const {
+    FT_Face f = impl_->face(0);
+    FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(std::clamp(pixelSize, 1, 512)));
+    return static_cast<int>(f->size->metrics.height >> 6);
+}
+
+TextLayout FontSet::layout(std::string_view text, int pixelSize, int style, float wrapWidth) const {
+    TextLayout out;
+    pixelSize = std::clamp(pixelSize, 1, 512);
+    FT_Face face = impl_->face(style);
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
+    std::u32string chars = decodeUtf8(text);
+
+    std::map<char32_t, int> advances;
+    auto advance = [&](char32_t c) -> int {
+        auto it = advances.find(c);
+        if (it != advances.end()) return it->second;
+        int a = FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0 ? 0 : static_cast<int>(face->glyph->advance.x >> 6);
+        advances.emplace(c, a);
+        return a;
+    };
+    const int tabStep = std::max(1, advance(U' ') * kTabSpaces);
+    auto isBlank = [](char32_t c) { return c == U' ' || c == U'\t'; };
+
+    // Sets chars [from, to) onto `line` from its current pen; returns the pen after.
+    auto set = [&](TextLayout::Line& line, int pen, size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k) {
+            char32_t c = chars[k];
+            if (c == U'\t') {
+                pen = (pen / tabStep + 1) * tabStep;
+                continue;
+            }
+            line.glyphs.push_back({c, pen});
+            pen += advance(c);
+        }
+        return pen;
+    };
+    TextLayout::Line line;
+    int pen = 0;
+    size_t i = 0;
+    while (i <= chars.size()) {
+        if (i == chars.size() || chars[i] == U'\n') {
+            line.width = pen;
+            out.lines.push_back(std::move(line));
+            line = {};
+            pen = 0;
+            ++i;
+            continue;
+        }
+        // A word with the blanks after it: they stay with it.
+        size_t end = i;
+        while (end < chars.size() && !isBlank(chars[end]) && chars[end] != U'\n') ++end;
+        while (end < chars.size() && isBlank(chars[end])) ++end;
+        size_t inkEnd = end;
+        while (inkEnd > i && isBlank(chars[inkEnd - 1])) --inkEnd;
+        TextLayout::Line trial;
+        int inkPen = set(trial, pen, i, inkEnd);
+        if (wrapWidth > 0 && !line.glyphs.empty() && inkPen > wrapWidth) {
+            // The line ends before this word; the blanks that ended it go.
+            while (!line.glyphs.empty() && line.glyphs.back().code == U' ') line.glyphs.pop_back();
+            line.width = line.glyphs.empty() ? 0 : line.glyphs.back().x + advance(line.glyphs.back().code);
+            out.lines.push_back(std::move(line));
+            line = {};
+            pen = 0;
+        }
+        pen = set(line, pen, i, end);
+        i = end;
+    }
+
+    out.ascender = static_cast<int>(face->size->metrics.ascender >> 6);
+    out.descender = static_cast<int>(-(face->size->metrics.descender >> 6));
+    out.lineHeight = std::max(1, static_cast<int>(face->size->metrics.height >> 6));
+    for (auto& l : out.lines) out.width = std::max(out.width, l.width);
+    int n = static_cast<int>(out.lines.size());
+    out.height = out.lineHeight * (n - 1) + out.ascender + out.descender;
+    return out;
+}
+
+TextBitmap FontSet::render(std::string_view text, int pixelSize, int style, float wrapWidth, TextAlign align) const {
+    TextBitmap out;
+    TextLayout lay = layout(text, pixelSize, style, wrapWidth);
+    pixelSize = std::clamp(pixelSize, 1, 512);
+    FT_Face face = impl_->face(style);
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
+    out.lineCount = static_cast<int>(lay.lines.size());
+    out.width = std::max(1, lay.width);
+    out.height = std::max(1, lay.height);
+    out.coverage.assign(static_cast<size_t>(out.width) * out.height, 0);
+    for (size_t n = 0; n < lay.lines.size(); ++n) {
+        const TextLayout::Line& l = lay.lines[n];
+        int shift = align == TextAlign::Left ? 0 : align == TextAlign::Center ? (lay.width - l.width) / 2 : lay.width - l.width;
+        int baseline = lay.ascender + static_cast<int>(n) * lay.lineHeight;
+        for (const TextLayout::Glyph& gl : l.glyphs) {
+            if (FT_Load_Char(face, gl.code, FT_LOAD_RENDER) != 0) continue;
+            FT_GlyphSlot g = face->glyph;
+            const FT_Bitmap& bm = g->bitmap;
+            for (unsigned r = 0; r < bm.rows; ++r)
+                for (unsigned col = 0; col < bm.width; ++col) {
+                    int x = shift + gl.x + g->bitmap_left + static_cast<int>(col);
+                    int y = baseline - g->bitmap_top + static_cast<int>(r);
+                    if (x < 0 || y < 0 || x >= out.width || y >= out.height) continue;
+                    uint8_t v = bm.buffer[r * bm.pitch + col];
+                    uint8_t& dst = out.coverage[static_cast<size_t>(y) * out.width + x];
+                    dst = std::max(dst, v);
+                }
+        }
+    }
+    return out;
+}
+
+}  // namespace vk
