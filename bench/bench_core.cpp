@@ -12,6 +12,12 @@ public:
     void update() override {}
 };
 
+// A component with no per-frame hook, like most of a scene's (mesh filters,
+// renderers, track items).
+class Inert : public vk::Component {
+    VK_COMPONENT(Inert)
+};
+
 class Looper : public vk::Component {
     VK_COMPONENT(Looper)
 public:
@@ -34,6 +40,25 @@ void BM_FrameWithObjects(benchmark::State& state) {
     state.SetLabel("per frame");
 }
 BENCHMARK(BM_FrameWithObjects)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// One frame of 10,000 objects of which 1 % have an (empty) update; the rest
+// carry a component with no per-frame hook. The frame should cost what the
+// hundred updates cost, not what the scene's size does.
+void BM_FrameWithObjectsFewUpdating(benchmark::State& state) {
+    vk::log::setLevel(vk::LogLevel::Error);
+    vk::World world;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        auto& g = world.create("object");
+        if (i % 100 == 0)
+            g.addComponent<EmptyUpdate>();
+        else
+            g.addComponent<Inert>();
+    }
+    world.step();  // starts
+    for (auto _ : state) world.step();
+    state.SetLabel("per frame, 1 % updating");
+}
+BENCHMARK(BM_FrameWithObjectsFewUpdating)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Sequences waiting one frame at a time; the rate counter is resumes per second.
 void BM_SequenceResumes(benchmark::State& state) {

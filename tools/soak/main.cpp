@@ -10,6 +10,7 @@
 //                [--standstill SECONDS] [--quiet]
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -367,6 +368,7 @@ int main(int argc, char** argv) {
     };
     std::vector<Overlap> overlaps;
     std::set<std::pair<size_t, size_t>> overlapping;  // pairs in an ongoing overlap
+    const auto wallStart = std::chrono::steady_clock::now();
     for (long f = 0; f < frames; ++f) {
         world.step();
         now += opt.step;
@@ -439,10 +441,15 @@ int main(int argc, char** argv) {
             }
     }
 
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+
     // ---- Report
     bool ok = true;
     std::printf("\nsoak of %s: %zu AI trains, %s simulated at a %.4f s step (%ld frames)\n", opt.scene.c_str(),
                 trains.size(), clock(now).c_str(), opt.step, frames);
+    // The run's speed (frames and the soak's own watching), for comparing builds.
+    std::printf("  simulated/wall: %.0fx (%.1f s of wall time, %.1f us a frame)\n", wall > 0 ? now / wall : 0.0,
+                wall, frames > 0 ? wall * 1e6 / static_cast<double>(frames) : 0.0);
     for (auto& w : trains) {
         std::string by;
         for (auto& [s, n] : w.byStation) by += " " + std::to_string(s) + "x" + std::to_string(n);
