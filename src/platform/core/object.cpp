@@ -132,6 +132,7 @@ void Transform::setSiblingIndex(int index) {
     list.erase(it);
     size_t i = index < 0 ? 0 : std::min(static_cast<size_t>(index), list.size());
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(i), std::move(self));
+    owner_.world_.structureChanged();
 }
 
 bool Transform::isChildOf(const Transform& ancestor) const {
@@ -163,6 +164,16 @@ bool GameObject::activeInHierarchy() const {
     for (const GameObject* g = this; g; g = g->parent_)
         if (!g->activeSelf_) return false;
     return true;
+}
+
+void GameObject::setName(std::string n) {
+    name_ = std::move(n);
+    world_.structureChanged();
+}
+
+void GameObject::setTag(std::string t) {
+    tag_ = std::move(t);
+    world_.structureChanged();
 }
 
 void GameObject::setActive(bool active) {
@@ -208,13 +219,16 @@ void GameObject::propagateActive(bool) { world_.refreshActive(*this); }
 Component::~Component() {
     markDestroyed();
     stopAllSequences();
-    if (slot_ != SIZE_MAX && owner_) owner_->world_.unregisterComponent(*this);
+    if (registered_ && owner_) owner_->world_.unregisterComponent(*this);
 }
 
 void Component::setEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
-    if (owner_ && owner_->live_) owner_->world_.syncEnabled(*this);
+    if (owner_ && owner_->live_) {
+        owner_->world_.structureChanged();
+        owner_->world_.syncEnabled(*this);
+    }
 }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->live_ && owner_->activeInHierarchy_; }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -23,6 +24,12 @@ class GameObject;
 class Component;
 class Scene;
 class World;
+
+// The per-frame hooks a component type may override. The frame loop keeps one
+// list per hook and visits a component in a phase only when its type has that
+// hook, so a scene of thousands of components without one costs nothing there.
+enum FrameHook : unsigned { kFixedUpdateHook = 0, kUpdateHook = 1, kLateUpdateHook = 2, kFrameHookCount = 3 };
+constexpr unsigned kAllFrameHooks = (1u << kFrameHookCount) - 1;
 
 class Transform {
 public:
@@ -97,9 +104,9 @@ public:
     Scene* scene() const { return scene_; }
 
     const std::string& name() const { return name_; }
-    void setName(std::string n) { name_ = std::move(n); }
+    void setName(std::string n);
     const std::string& tag() const { return tag_; }
-    void setTag(std::string t) { tag_ = std::move(t); }
+    void setTag(std::string t);
     bool compareTag(std::string_view t) const { return tag_ == t; }
     // The layer (0 to 31) that cameras' culling masks and ray casts' layer
     // masks select by; 0 unless set. Children keep their own layers.
@@ -216,6 +223,10 @@ public:
 
     // The registered type name (VK_COMPONENT declares it).
     virtual const char* typeName() const = 0;
+    // Bits (1 << FrameHook) of the per-frame hooks the dynamic type overrides.
+    // VK_COMPONENT reads them off the class; a type that does not declare its
+    // own (a subclass of a registered type without the macro) gets every hook.
+    virtual unsigned frameHooks() const { return kAllFrameHooks; }
 
     GameObject& gameObject() const { return deref(owner_); }
     Transform& transform() const { return gameObject().transform(); }
@@ -259,7 +270,8 @@ private:
     friend class Scheduler;
     friend class Loader;
     GameObject* owner_ = nullptr;
-    size_t slot_ = SIZE_MAX;  // index in the world's list of live components
+    bool registered_ = false;  // in the world's per-hook lists
+    size_t hookSlots_[kFrameHookCount] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};  // index in each hook's list
     bool enabled_ = true;
     bool started_ = false;
     bool awoken_ = false;
@@ -272,10 +284,27 @@ private:
 
 }  // namespace vk
 
-// Declares the registered type name of a component class.
-#define VK_COMPONENT(Type)                                              \
-public:                                                                 \
-    static constexpr const char* kTypeName = #Type;                     \
-    const char* typeName() const override { return kTypeName; }         \
-                                                                        \
+namespace vk::detail {
+// A hook's member pointer still has Component's type when no class between
+// Component and the named type overrides it.
+template <class Fixed, class Update, class Late>
+constexpr unsigned frameHooksOf(Fixed, Update, Late) {
+    using Base = void (Component::*)();
+    return (std::is_same_v<Fixed, Base> ? 0u : 1u << kFixedUpdateHook) |
+           (std::is_same_v<Update, Base> ? 0u : 1u << kUpdateHook) |
+           (std::is_same_v<Late, Base> ? 0u : 1u << kLateUpdateHook);
+}
+}  // namespace vk::detail
+
+// Declares the registered type name of a component class and which
+// per-frame hooks it overrides.
+#define VK_COMPONENT(Type)                                                                         \
+public:                                                                                            \
+    static constexpr const char* kTypeName = #Type;                                                \
+    const char* typeName() const override { return kTypeName; }                                    \
+    unsigned frameHooks() const override {                                                         \
+        if (typeid(*this) != typeid(Type)) return ::vk::kAllFrameHooks;                            \
+        return ::vk::detail::frameHooksOf(&Type::fixedUpdate, &Type::update, &Type::lateUpdate);   \
+    }                                                                                              \
+                                                                                                   \
 private:

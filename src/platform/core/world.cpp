@@ -106,18 +106,30 @@ Scene& World::activeScene() { return *impl_->scene; }
 // ---- Live components and hooks
 
 void World::registerComponent(Component& c) {
-    if (c.slot_ != SIZE_MAX) return;
-    c.slot_ = impl_->live.size();
-    impl_->live.push_back(&c);
+    if (c.registered_) return;
+    c.registered_ = true;
+    structureChanged();
+    const unsigned hooks = c.frameHooks();
+    for (unsigned h = 0; h < kFrameHookCount; ++h)
+        if (hooks & (1u << h)) {
+            c.hookSlots_[h] = impl_->hooked[h].size();
+            impl_->hooked[h].push_back(&c);
+        }
 }
 
 void World::unregisterComponent(Component& c) {
-    if (c.slot_ == SIZE_MAX) return;
-    if (c.slot_ < impl_->live.size() && impl_->live[c.slot_] == &c) {
-        impl_->live[c.slot_] = nullptr;
-        ++impl_->holes;
+    if (!c.registered_) return;
+    structureChanged();
+    for (unsigned h = 0; h < kFrameHookCount; ++h) {
+        auto& list = impl_->hooked[h];
+        size_t slot = c.hookSlots_[h];
+        if (slot < list.size() && list[slot] == &c) {
+            list[slot] = nullptr;
+            ++impl_->holes[h];
+        }
+        c.hookSlots_[h] = SIZE_MAX;
     }
-    c.slot_ = SIZE_MAX;
+    c.registered_ = false;
 }
 
 void World::wake(Component& c) {
@@ -137,13 +149,18 @@ void World::syncEnabled(Component& c) {
             impl_->startQueue.emplace_back(&c);
         }
         guarded(c, "onEnable", [&] { c.onEnable(); });
+        // Services track what is enabled from these hooks (the render
+        // service's cameras), so cached lookups start again after them.
+        structureChanged();
     } else if (!should && c.enableCalled_) {
         c.enableCalled_ = false;
         guarded(c, "onDisable", [&] { c.onDisable(); });
+        structureChanged();
     }
 }
 
 void World::goLive(GameObject& g, Scene* scene) {
+    structureChanged();
     g.live_ = true;
     g.scene_ = scene;
     g.activeInHierarchy_ = g.activeSelf_ && (!g.parent_ || g.parent_->activeInHierarchy_);
@@ -176,6 +193,7 @@ void World::refreshActive(GameObject& obj) {
         for (auto& ch : g.children_) self(self, *ch);
     };
     walk(walk, obj);
+    if (!on.empty() || !off.empty()) structureChanged();
     for (auto& r : on)
         if (GameObject* g = r.get())
             for (size_t i = 0; i < g->components_.size(); ++i) wake(*g->components_[i]);
@@ -244,6 +262,7 @@ void World::reparent(GameObject& obj, GameObject* parent, bool keepWorldPose) {
         for (auto& ch : g.children_) self(self, *ch);
     };
     assign(assign, obj);
+    structureChanged();
     if (keepWorldPose) {
         obj.transform_.setPosition(pos);
         obj.transform_.setRotation(rot);
@@ -443,6 +462,7 @@ void World::destroy(GameObject& obj, float delay) {
     std::vector<GameObject*> tree;
     collect(obj, tree);
     for (auto* g : tree) g->pendingDestroy_ = true;
+    structureChanged();
     impl_->pending.push_back({Ref<GameObject>(&obj), {}, 0});
 }
 
@@ -457,6 +477,7 @@ void World::destroy(Component& c, float delay) {
     }
     if (c.pendingDestroy_) return;
     c.pendingDestroy_ = true;
+    structureChanged();
     impl_->pending.push_back({{}, Ref<Component>(&c), 0});
 }
 
@@ -470,6 +491,7 @@ void World::destroyImmediate(GameObject& obj) {
 
 void World::teardown(GameObject& root) {
     if (root.dying_) return;
+    structureChanged();
     std::vector<GameObject*> raw;
     collect(root, raw);
     std::vector<Ref<GameObject>> objs;
@@ -506,6 +528,7 @@ void World::teardown(GameObject& root) {
     // The hooks may have moved the root; take it from wherever it is now.
     auto own = take(containerOf(root), root);
     own.reset();
+    structureChanged();
 }
 
 void World::teardown(Component& c) {
@@ -548,16 +571,17 @@ void World::runDeferredDestruction() {
             if (GameObject* g = p.object.get()) teardown(*g);
         }
     }
-    if (impl_->holes > 64 && impl_->holes * 4 > impl_->live.size()) {
-        auto& live = impl_->live;
+    for (unsigned h = 0; h < kFrameHookCount; ++h) {
+        auto& list = impl_->hooked[h];
+        if (impl_->holes[h] <= 64 || impl_->holes[h] * 4 <= list.size()) continue;
         size_t out = 0;
-        for (size_t i = 0; i < live.size(); ++i)
-            if (live[i]) {
-                live[i]->slot_ = out;
-                live[out++] = live[i];
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i]) {
+                list[i]->hookSlots_[h] = out;
+                list[out++] = list[i];
             }
-        live.resize(out);
-        impl_->holes = 0;
+        list.resize(out);
+        impl_->holes[h] = 0;
     }
 }
 
@@ -571,6 +595,7 @@ void World::keepAcrossLoads(GameObject& obj) {
     auto own = take(root.scene_->roots_, root);
     if (!own) return;
     kept_.push_back(std::move(own));
+    structureChanged();
     auto assign = [&](auto& self, GameObject& g) -> void {
         g.scene_ = nullptr;
         for (auto& ch : g.children_) self(self, *ch);
@@ -621,11 +646,13 @@ void World::step(float realDelta) {
     // 1. starts
     runStarts();
 
-    auto& live = impl_->live;
-    auto each = [&](const char* hook, auto call) {
-        size_t n = live.size();
-        for (size_t i = 0; i < n && i < live.size(); ++i) {
-            Component* c = live[i];
+    // Components that became live during the phase are not started yet, so
+    // stopping at the phase's starting length loses nothing.
+    auto each = [&](FrameHook which, const char* hook, auto call) {
+        auto& list = impl_->hooked[which];
+        size_t n = list.size();
+        for (size_t i = 0; i < n && i < list.size(); ++i) {
+            Component* c = list[i];
             if (!c || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_ || c->pendingDestroy_ ||
                 c->owner_->pendingDestroy_)
                 continue;
@@ -642,7 +669,7 @@ void World::step(float realDelta) {
         impl_->fixedAccumulator += time_.deltaTime;
         int steps = 0;
         while (impl_->fixedAccumulator + 1e-7 >= time_.fixedDeltaTime && steps < kMaxFixedStepsPerFrame) {
-            each("fixedUpdate", [](Component& c) { c.fixedUpdate(); });
+            each(kFixedUpdateHook, "fixedUpdate", [](Component& c) { c.fixedUpdate(); });
             impl_->afterFixedStep.raise();
             impl_->fixedAccumulator -= time_.fixedDeltaTime;
             ++steps;
@@ -652,11 +679,11 @@ void World::step(float realDelta) {
     }
 
     // 3. updates
-    each("update", [](Component& c) { c.update(); });
+    each(kUpdateHook, "update", [](Component& c) { c.update(); });
     // 4. frame, seconds and until waits
     scheduler_->resumeAfterUpdates();
     // 5. late updates
-    each("lateUpdate", [](Component& c) { c.lateUpdate(); });
+    each(kLateUpdateHook, "lateUpdate", [](Component& c) { c.lateUpdate(); });
     // 6. render
     impl_->beforeRender.raise();
     // 7. end-of-frame waits

@@ -192,6 +192,23 @@ public:
     template <class S>
     void setService(std::shared_ptr<S> s) {
         services_[std::type_index(typeid(S))] = std::shared_ptr<void>(s, s.get());
+        structureChanged();
+    }
+
+    // ---- Cached lookups
+    // Changes whenever an answer of the finders (find, findComponents, the
+    // services) may have changed: objects or components coming or going,
+    // activated, deactivated, enabled, disabled, renamed, retagged or moved
+    // in the hierarchy, a service installed. Moving an object does not
+    // change it. Per-frame lookups (the main camera) keep their answer
+    // against it instead of walking the tree every frame.
+    uint64_t structureRevision() const { return revision_; }
+    // One T per world, made on first use: where such a lookup keeps its answer.
+    template <class T>
+    T& lookupCache() const {
+        auto& slot = caches_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
     }
 
     // Hooks the backends use to run their own steps in the frame order.
@@ -233,6 +250,7 @@ private:
     void teardown(Component& c);
     void runDeferredDestruction();
     void runStarts();
+    void structureChanged() { ++revision_; }
     void setActiveScene(std::unique_ptr<Scene> scene);
     void replaceScene(std::unique_ptr<Scene> scene, std::vector<std::unique_ptr<GameObject>> roots);
     WorldOptions options_;
@@ -243,6 +261,8 @@ private:
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<GameObject>> kept_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    uint64_t revision_ = 1;
+    mutable std::unordered_map<std::type_index, std::shared_ptr<void>> caches_;
 };
 
 // Short forms for game code, on the current world.

@@ -12,8 +12,10 @@ namespace vk {
 
 struct World::Impl {
     std::unique_ptr<Scene> scene;                 // the active (only) loaded scene
-    std::vector<Component*> live;                 // every live component, creation order
-    size_t holes = 0;                             // null slots in `live`
+    // Per hook, the live components whose type has it, in creation order (the
+    // order a walk over every live component would meet them).
+    std::vector<Component*> hooked[kFrameHookCount];
+    size_t holes[kFrameHookCount] = {};           // null slots in each list
     std::vector<Ref<Component>> startQueue;
     struct Pending {
         Ref<GameObject> object;

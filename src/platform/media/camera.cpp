@@ -44,28 +44,53 @@ void Camera::onDisable() {
     if (auto* rs = world().service<RenderSystem>()) rs->untrack(this);
 }
 
-Camera* Camera::main(const World& world) {
-    // With a render service the enabled cameras are known; a scene walk is
-    // only needed to order several tagged ones.
+namespace {
+// The answers of the camera lookups for one state of the world's objects.
+struct CameraLookups {
+    uint64_t revision = 0;  // 0: never computed (world revisions start at 1)
+    Ref<Camera> main;
+    std::vector<Ref<Camera>> all;  // enabled cameras on active objects, hierarchy order
+};
+
+CameraLookups& lookups(const World& world) {
+    auto& c = world.lookupCache<CameraLookups>();
+    if (c.revision == world.structureRevision()) return c;
+    c.revision = world.structureRevision();
+    c.all.clear();
+    for (Camera* cam : world.findComponents<Camera>()) c.all.emplace_back(cam);
+    c.main = {};
+    // With a render service the enabled cameras are known; the hierarchy
+    // order only matters between several tagged ones.
+    int tagged = -1;
     if (auto* rs = world.service<RenderSystem>()) {
-        Camera* found = nullptr;
-        int count = 0;
-        for (Camera* c : rs->cameras())
-            if (c->gameObject().compareTag("MainCamera")) {
-                found = c;
-                ++count;
+        tagged = 0;
+        for (Camera* cam : rs->cameras())
+            if (cam->gameObject().compareTag("MainCamera")) {
+                c.main = cam;
+                ++tagged;
             }
-        if (count <= 1) return found;
     }
-    for (Camera* c : world.findComponents<Camera>())
-        if (c->gameObject().compareTag("MainCamera")) return c;
-    return nullptr;
+    if (tagged < 0 || tagged > 1) {
+        c.main = {};
+        for (auto& cam : c.all)
+            if (cam->gameObject().compareTag("MainCamera")) {
+                c.main = cam;
+                break;
+            }
+    }
+    return c;
 }
+}  // namespace
+
+Camera* Camera::main(const World& world) { return lookups(world).main.get(); }
 
 Camera* Camera::main() { return main(World::current()); }
 
 std::vector<Camera*> Camera::allCameras(const World& world) {
-    std::vector<Camera*> cams = world.findComponents<Camera>();
+    std::vector<Camera*> cams;
+    for (auto& c : lookups(world).all)
+        if (Camera* cam = c.get()) cams.push_back(cam);
+    // Depth is not part of the cached answer: it may change any frame.
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     return cams;
 }

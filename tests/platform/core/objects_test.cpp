@@ -1,6 +1,8 @@
 // Objects, transforms, finding, handles and instantiation.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/log.h"
 #include "recorder.h"
 
@@ -223,6 +225,45 @@ TEST(Scenes, KeptObjectsSurviveASceneLoad) {
     EXPECT_EQ(w.activeScene().buildIndex(), 0);
     EXPECT_EQ(w.find("GameData"), &kept);
     EXPECT_EQ(journal(), (std::vector<std::string>{"gone.onDisable", "gone.onDestroy"}));
+}
+
+// Cached lookups (the main camera) are only as good as this revision: it
+// must move with every change a finder could see, and stand still otherwise.
+TEST(StructureRevision, MovesWithWhatFindersSeeOnly) {
+    World w;
+    auto& a = w.create("a");
+    auto& b = w.create("b", &a.transform());
+    auto& r = b.addComponent<Recorder>();
+    w.step();
+    uint64_t last = w.structureRevision();
+    auto changed = [&] {
+        uint64_t now = w.structureRevision();
+        bool moved = now != last;
+        last = now;
+        return moved;
+    };
+    w.runFrames(3);
+    a.transform().setPosition({1, 2, 3});
+    EXPECT_FALSE(changed()) << "frames and moves";
+    const std::pair<const char*, std::function<void()>> kChanges[] = {
+        {"rename", [&] { b.setName("c"); }},
+        {"retag", [&] { b.setTag("Player"); }},
+        {"disable", [&] { r.setEnabled(false); }},
+        {"enable", [&] { r.setEnabled(true); }},
+        {"deactivate parent", [&] { a.setActive(false); }},
+        {"activate parent", [&] { a.setActive(true); }},
+        {"reparent", [&] { b.transform().setParent(nullptr); }},
+        {"sibling order", [&] { b.transform().setSiblingIndex(0); }},
+        {"new object", [&] { w.create("d"); }},
+        {"new component", [&] { a.addComponent<Recorder>(); }},
+        {"destroy marks", [&] { w.destroy(b); }},
+        {"destruction", [&] { w.step(); }},
+        {"kept across loads", [&] { w.keepAcrossLoads(a); }},
+    };
+    for (auto& [what, change] : kChanges) {
+        change();
+        EXPECT_TRUE(changed()) << what;
+    }
 }
 
 }  // namespace

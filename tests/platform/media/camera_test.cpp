@@ -68,6 +68,58 @@ TEST(MainCamera, IsTheFirstEnabledOneTagged) {
     }
 }
 
+// Asks for the main camera from its own enable hook, before the render
+// service has heard of the camera enabled next to it.
+class AsksForMainCamera : public Component {
+    VK_COMPONENT(AsksForMainCamera)
+public:
+    Camera* seen = nullptr;
+    void onEnable() override { seen = Camera::main(world()); }
+};
+
+// The main camera is looked up once per change of the scene's objects, so
+// every kind of change must reach the answer.
+TEST(MainCamera, CachedAnswerFollowsEveryChange) {
+    for (bool service : {false, true}) {
+        SCOPED_TRACE(service);
+        World world;
+        if (service) RenderSystem::install(world);
+        auto& ga = world.create("a");
+        auto& a = ga.addComponent<Camera>();
+        auto& gb = world.create("b");
+        gb.setTag("MainCamera");
+        auto& b = gb.addComponent<Camera>();
+        EXPECT_EQ(Camera::main(world), &b);
+        ga.setTag("MainCamera");
+        EXPECT_EQ(Camera::main(world), &a) << "a retagged";
+        ga.transform().setSiblingIndex(1);
+        EXPECT_EQ(Camera::main(world), &b) << "order changed";
+        world.destroy(gb);
+        EXPECT_EQ(Camera::main(world), &a) << "b marked for destruction";
+        world.step();
+        auto& parked = world.create("parked");
+        parked.setActive(false);
+        ga.transform().setParent(&parked.transform());
+        EXPECT_EQ(Camera::main(world), nullptr) << "under an inactive parent";
+        ga.transform().setParent(nullptr);
+        EXPECT_EQ(Camera::main(world), &a);
+        world.destroy(a);
+        EXPECT_EQ(Camera::main(world), nullptr) << "component marked for destruction";
+        world.step();
+
+        // Waking a tree at once: the asker's enable hook runs before the camera's.
+        auto& tree = world.create("tree");
+        tree.setActive(false);
+        auto& asker = world.create("asker", &tree.transform()).addComponent<AsksForMainCamera>();
+        auto& gc = world.create("c", &tree.transform());
+        gc.setTag("MainCamera");
+        auto& c = gc.addComponent<Camera>();
+        tree.setActive(true);
+        EXPECT_EQ(asker.seen, service ? nullptr : &c);
+        EXPECT_EQ(Camera::main(world), &c);
+    }
+}
+
 TEST_F(CameraFixture, ViewportRectanglesInPixelsAndTheirAspect) {
     Camera& inset = camera("Camera");
     EXPECT_EQ(inset.pixelRect(), (Rect{0, 0, 1920, 1080}));
