@@ -27,6 +27,8 @@ Key keyFromScancode(int sc) {
         case SDL_SCANCODE_TAB: return Key::Tab;
         case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
         case SDL_SCANCODE_DELETE: return Key::Delete;
+        case SDL_SCANCODE_HOME: return Key::Home;
+        case SDL_SCANCODE_END: return Key::End;
         case SDL_SCANCODE_UP: return Key::UpArrow;
         case SDL_SCANCODE_DOWN: return Key::DownArrow;
         case SDL_SCANCODE_LEFT: return Key::LeftArrow;
@@ -203,19 +205,45 @@ void SdlWindow::handleEvent(const SDL_Event& e, Input* input, bool* resized) {
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            if (!input || e.key.repeat) break;
+            if (!input) break;
             Key k = keyFromScancode(e.key.keysym.scancode);
             if (k == Key::None) break;
+            // A text field hears every press and auto-repeat; held keys change once.
+            if (e.type == SDL_KEYDOWN)
+                input->typeKey(k, (e.key.keysym.mod & KMOD_SHIFT) != 0, (e.key.keysym.mod & KMOD_CTRL) != 0);
+            if (e.key.repeat) break;
             if (e.type == SDL_KEYDOWN) input->pressKey(k);
             else input->releaseKey(k);
             break;
         }
+        case SDL_TEXTINPUT:
+            if (input) input->typeText(e.text.text);
+            break;
         default:
             break;
     }
 }
 
 bool SdlWindow::pumpEvents(Input* input, bool* resized) {
+    if (input) {
+        // The system's text input (an input method, a phone's keyboard) only
+        // while a text field has the focus.
+        bool want = input->textInputWanted();
+        if (want != (SDL_IsTextInputActive() == SDL_TRUE)) {
+            if (want) SDL_StartTextInput();
+            else SDL_StopTextInput();
+        }
+        if (input != clipboardFor_) {
+            input->setClipboard({[] {
+                                     char* t = SDL_GetClipboardText();
+                                     std::string s = t ? t : "";
+                                     SDL_free(t);
+                                     return s;
+                                 },
+                                 [](const std::string& s) { SDL_SetClipboardText(s.c_str()); }});
+            clipboardFor_ = input;
+        }
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(e, input, resized);
     return !closed_;

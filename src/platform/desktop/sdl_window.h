@@ -50,9 +50,10 @@ public:
     bool setSwapInterval(int interval);
     void swap();
 
-    // Feeds the waiting system events to `input` (when given). False once the
-    // window has been asked to close. `resized` is set when the drawable
-    // size changed.
+    // Feeds the waiting system events to `input` (when given): pointer,
+    // keys, typed text (the system's text input runs while the input service
+    // wants it) and the clipboard. False once the window has been asked to
+    // close. `resized` is set when the drawable size changed.
     bool pumpEvents(Input* input, bool* resized = nullptr);
     // Handles one event; exposed for tests that push synthetic events.
     void handleEvent(const SDL_Event& e, Input* input, bool* resized);
@@ -72,6 +73,7 @@ private:
     bool closed_ = false;
     std::map<std::pair<int64_t, int64_t>, int> fingers_;
     int nextFinger_ = 0;
+    const Input* clipboardFor_ = nullptr;  // the input service given the system clipboard
 };
 
 // The engine key of an SDL scancode (Key::None for keys the game has no name for).

@@ -27,6 +27,7 @@ const std::vector<KeyEntry>& keyTable() {
         t.insert(t.end(), {{Key::Escape, "Escape"},         {Key::Space, "Space"},
                            {Key::Return, "Return"},         {Key::Tab, "Tab"},
                            {Key::Backspace, "Backspace"},   {Key::Delete, "Delete"},
+                           {Key::Home, "Home"},             {Key::End, "End"},
                            {Key::UpArrow, "Up"},            {Key::DownArrow, "Down"},
                            {Key::LeftArrow, "Left"},        {Key::RightArrow, "Right"},
                            {Key::LeftShift, "LeftShift"},   {Key::RightShift, "RightShift"},
@@ -115,14 +116,30 @@ void Input::releaseKey(Key k) {
     push({Kind::KeyUp, static_cast<int>(k)});
 }
 
-void Input::releaseAll() {
-    for (auto& t : touches_)
-        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled && !t.fromMouse)
-            cancelTouch(t.fingerId);
-    for (int b = 0; b < kMouseButtonCount; ++b)
-        if (held_[b]) releaseMouseButton(b);
-    for (size_t k = 0; k < keyHeld_.size(); ++k)
-        if (keyHeld_[k]) releaseKey(static_cast<Key>(k));
+// What is held is only known once the events before it are applied, so
+// the cancel is an event of its own, worked out in beginFrame.
+void Input::releaseAll() { push({Kind::CancelAll}); }
+
+void Input::typeText(std::string utf8) {
+    if (utf8.empty()) return;
+    Pending e{Kind::TypeText};
+    e.text = std::move(utf8);
+    push(std::move(e));
+}
+
+void Input::typeKey(Key k, bool shift, bool control) {
+    if (!validKey(k)) throw std::invalid_argument("not a key");
+    Pending e{Kind::TypeKey, static_cast<int>(k)};
+    e.shift = shift;
+    e.control = control;
+    push(e);
+}
+
+std::string Input::clipboardText() const { return clipboard_.get ? clipboard_.get() : localClipboard_; }
+
+void Input::setClipboardText(const std::string& text) {
+    if (clipboard_.set) clipboard_.set(text);
+    else localClipboard_ = text;
 }
 
 // ---- Frame
@@ -138,7 +155,10 @@ int64_t Input::subjectOf(const Pending& e) {
         case Kind::KeyDown:
         case Kind::KeyUp: return (int64_t{3} << 40) + e.id;
         case Kind::MouseMove:
-        case Kind::Wheel: return -1;
+        case Kind::Wheel:
+        case Kind::CancelAll:
+        case Kind::TypeText:
+        case Kind::TypeKey: return -1;
     }
     return -1;
 }
@@ -161,6 +181,8 @@ void Input::beginFrame(float /*unscaledDeltaTime*/) {
     }
     pressed_ = {};
     released_ = {};
+    canceled_ = {};
+    typed_.clear();
     keyPressed_ = {};
     keyReleased_ = {};
     wheel_ = 0;
@@ -173,8 +195,14 @@ void Input::beginFrame(float /*unscaledDeltaTime*/) {
     std::vector<Pending> work;
     work.swap(queue_);
     std::unordered_set<int64_t> changed, blocked;
+    bool barrier = false;  // a cancel waits for the presses held back before it, and all after it waits too
     for (size_t i = 0; i < work.size(); ++i) {
         Pending e = work[i];
+        if (barrier || (e.kind == Kind::CancelAll && !blocked.empty())) {
+            barrier = true;
+            queue_.push_back(std::move(e));
+            continue;
+        }
         int64_t s = subjectOf(e);
         if (s >= 0 && blocked.count(s)) {
             queue_.push_back(e);
@@ -254,6 +282,7 @@ void Input::apply(const Pending& e, std::vector<Pending>& mirrors) {
                 primaryTouch_.reset();
                 if (e.hasPosition) mirror(Kind::MouseMove, 0, e.position, true);
                 mirror(Kind::MouseUp, 0, {}, false);
+                mirrors.back().canceled = e.kind == Kind::TouchCancel;
             }
             return;
         }
@@ -275,9 +304,11 @@ void Input::apply(const Pending& e, std::vector<Pending>& mirrors) {
             if (!held_[e.id]) return;
             held_[e.id] = false;
             released_[e.id] = true;
+            canceled_[e.id] = e.canceled;
             if (e.id == 0) {
                 pointerFromTouch_ = e.mirrored;
-                if (options_.touchesFromMouse && !e.mirrored) mirror(Kind::TouchUp, kMouseTouchId, mouse_, true);
+                if (options_.touchesFromMouse && !e.mirrored)
+                    mirror(e.canceled ? Kind::TouchCancel : Kind::TouchUp, kMouseTouchId, mouse_, !e.canceled);
             }
             return;
         case Kind::Wheel: wheel_ += e.amount; return;
@@ -291,6 +322,35 @@ void Input::apply(const Pending& e, std::vector<Pending>& mirrors) {
             keyHeld_[e.id] = false;
             keyReleased_[e.id] = true;
             return;
+        case Kind::CancelAll: {
+            // Plain events (not mirrors), inserted here, under the once-per-frame rule.
+            for (auto& t : touches_)
+                if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled && !t.fromMouse)
+                    mirrors.push_back({Kind::TouchCancel, t.fingerId});
+            for (int b = 0; b < kMouseButtonCount; ++b) {
+                // A pointer held by the primary touch goes up with the touch's cancel.
+                if (!held_[b] || (b == 0 && pointerFromTouch_ && primaryTouch_)) continue;
+                Pending up{Kind::MouseUp, b};
+                up.canceled = true;
+                mirrors.push_back(up);
+            }
+            for (size_t k = 0; k < keyHeld_.size(); ++k)
+                if (keyHeld_[k]) {
+                    Pending up{Kind::KeyUp, static_cast<int>(k)};
+                    up.canceled = true;
+                    mirrors.push_back(up);
+                }
+            return;
+        }
+        case Kind::TypeText: typed_.push_back({e.text}); return;
+        case Kind::TypeKey: {
+            Typed t;
+            t.key = static_cast<Key>(e.id);
+            t.shift = e.shift;
+            t.control = e.control;
+            typed_.push_back(t);
+            return;
+        }
     }
 }
 
@@ -306,6 +366,7 @@ const Touch& Input::touch(int index) const {
 bool Input::mouseButtonHeld(int b) const { return validButton(b) && held_[b]; }
 bool Input::mouseButtonPressed(int b) const { return validButton(b) && pressed_[b]; }
 bool Input::mouseButtonReleased(int b) const { return validButton(b) && released_[b]; }
+bool Input::mouseButtonCanceled(int b) const { return validButton(b) && released_[b] && canceled_[b]; }
 
 float Input::axis(std::string_view name) const {
     if (name == "Mouse X") return mouseDelta_.x * 0.1f;

@@ -33,8 +33,22 @@
 // std::invalid_argument.
 //
 // The device back key is Escape.
+//
+// Focus loss (`releaseAll`) cancels: every touch held when it is applied ends
+// Canceled and every button and key goes up with `...Canceled` set, so
+// nothing reads it as a completed tap. It keeps its place in the queue: a
+// press fed before it in the same batch is cancelled too (in the next frame
+// when the press itself takes this one), and what is fed after it waits.
+//
+// Typing: text the system's text input produced (`typeText`, UTF-8, already
+// composed by the keyboard layout and input method) and the editing keys
+// pressed or auto-repeated (`typeKey`), in the order they came, as the
+// frame's `typed()` list. Typing is never held back by the once-per-frame
+// rule, so fast typing keeps its order. A backend turns the system's text
+// input on while `textInputWanted()` (a text field has the focus).
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,7 +63,7 @@ enum class Key : uint8_t {
     None,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
     Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-    Escape, Space, Return, Tab, Backspace, Delete,
+    Escape, Space, Return, Tab, Backspace, Delete, Home, End,
     UpArrow, DownArrow, LeftArrow, RightArrow,
     LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
@@ -60,7 +74,7 @@ enum class Key : uint8_t {
 inline constexpr Key kBackKey = Key::Escape;
 
 // "A" to "Z", "0" to "9", "Escape", "Space", "Return", "Tab", "Backspace",
-// "Delete", "Up", "Down", "Left", "Right", "LeftShift", "RightShift",
+// "Delete", "Home", "End", "Up", "Down", "Left", "Right", "LeftShift", "RightShift",
 // "LeftControl", "RightControl", "LeftAlt", "RightAlt", "F1" to "F12".
 std::string_view keyName(Key k);
 // Case-insensitive; false for an unknown name.
@@ -80,6 +94,15 @@ struct Touch {
 enum class MouseButton : uint8_t { Left = 0, Right = 1, Middle = 2 };
 inline constexpr int kMouseButtonCount = 3;
 inline constexpr int kMouseTouchId = -1;
+
+// One entry of the frame's typing: text, or an editing key with the
+// modifiers held when it was pressed.
+struct Typed {
+    std::string text;      // when not empty: text to insert
+    Key key = Key::None;   // else the key pressed or repeated
+    bool shift = false;
+    bool control = false;
+};
 
 struct InputOptions {
     bool mouseFromTouches = true;
@@ -104,9 +127,14 @@ public:
     void scrollWheel(float notches);
     void pressKey(Key k);
     void releaseKey(Key k);
-    // Ends every touch and releases every button and key, as when the window
-    // loses focus.
+    // Cancels every touch and releases every button and key as cancelled,
+    // as when the window loses focus (see the class comment).
     void releaseAll();
+    // Typing (see the class comment); `typeKey` for presses and auto-repeats
+    // of editing keys, with the modifiers the system reports for them,
+    // beside pressKey for the press itself.
+    void typeText(std::string utf8);
+    void typeKey(Key k, bool shift = false, bool control = false);
 
     // Starts a frame: last frame's ended touches go, this-frame flags clear,
     // and the queued events are applied.
@@ -125,6 +153,9 @@ public:
     bool mouseButtonHeld(int button) const;
     bool mouseButtonPressed(int button) const;   // went down this frame
     bool mouseButtonReleased(int button) const;  // went up this frame
+    // Went up this frame because the press was cancelled (focus loss, a
+    // cancelled primary touch): not a completed tap.
+    bool mouseButtonCanceled(int button) const;
     float wheelDelta() const { return wheel_; }  // notches this frame
     // True when button 0 is held or changed this frame because of the primary
     // touch rather than a real mouse.
@@ -135,6 +166,7 @@ public:
     bool pointerPressed() const { return mouseButtonPressed(0); }
     bool pointerHeld() const { return mouseButtonHeld(0); }
     bool pointerReleased() const { return mouseButtonReleased(0); }
+    bool pointerCanceled() const { return mouseButtonCanceled(0); }
 
     float axis(std::string_view name) const;
 
@@ -146,8 +178,26 @@ public:
     bool backHeld() const { return keyHeld(kBackKey); }
     bool backReleased() const { return keyReleased(kBackKey); }
 
+    // This frame's typing, in order.
+    const std::vector<Typed>& typed() const { return typed_; }
+    // Set by the widget system while a text field has the focus.
+    void setTextInputWanted(bool on) { textInputWanted_ = on; }
+    bool textInputWanted() const { return textInputWanted_; }
+
+    // The system clipboard (a backend installs it; without one it is kept here).
+    struct Clipboard {
+        std::function<std::string()> get;
+        std::function<void(const std::string&)> set;
+    };
+    void setClipboard(Clipboard c) { clipboard_ = std::move(c); }
+    std::string clipboardText() const;
+    void setClipboardText(const std::string& text);
+
 private:
-    enum class Kind : uint8_t { TouchDown, TouchMove, TouchUp, TouchCancel, MouseMove, MouseDown, MouseUp, Wheel, KeyDown, KeyUp };
+    enum class Kind : uint8_t {
+        TouchDown, TouchMove, TouchUp, TouchCancel, MouseMove, MouseDown, MouseUp, Wheel, KeyDown, KeyUp,
+        CancelAll, TypeText, TypeKey
+    };
     struct Pending {
         Kind kind;
         int id = 0;        // finger, button or key
@@ -155,6 +205,9 @@ private:
         bool hasPosition = false;
         float amount = 0;  // wheel notches
         bool mirrored = false;
+        bool canceled = false;  // MouseUp, KeyUp: the end of a cancelled press
+        bool shift = false, control = false;  // TypeKey
+        std::string text;       // TypeText
     };
     // A subject is one touch, one mouse button or one key; see the class comment.
     static int64_t subjectOf(const Pending& e);
@@ -171,11 +224,15 @@ private:
     Vec2 mouse_{};
     Vec2 mouseAtFrameStart_{};
     Vec2 mouseDelta_{};
-    std::array<bool, kMouseButtonCount> held_{}, pressed_{}, released_{};
+    std::array<bool, kMouseButtonCount> held_{}, pressed_{}, released_{}, canceled_{};
     bool pointerFromTouch_ = false;
     float wheel_ = 0;
     std::array<bool, static_cast<size_t>(Key::Count)> keyHeld_{}, keyPressed_{}, keyReleased_{};
     int64_t frame_ = 0;
+    std::vector<Typed> typed_;
+    bool textInputWanted_ = false;
+    Clipboard clipboard_;
+    std::string localClipboard_;
 };
 
 }  // namespace vk

@@ -34,7 +34,7 @@ bool DebugOverlay::button(const Rect& rect, std::string text) {
         Vec2 at = toOverlay(in->pointerPosition());
         if (in->pointerPressed() && rect.contains(at)) hot_ = key;
         if (in->pointerReleased() && hot_ == key) {
-            item.clicked = rect.contains(at);
+            item.clicked = rect.contains(at) && !in->pointerCanceled();
             releaseSeen_ = true;
         }
     }
@@ -44,6 +44,7 @@ bool DebugOverlay::button(const Rect& rect, std::string text) {
 }
 
 void DebugOverlay::beginFrame() {
+    begunFrame_ = world_.time().frameCount;
     previous_ = std::move(items_);
     items_.clear();
     enabled_ = true;
@@ -55,7 +56,10 @@ void DebugOverlay::beginFrame() {
 
 bool DebugOverlay::isPointerOverButton(Vec2 screen) const {
     Vec2 at = toOverlay(screen);
-    for (auto& i : previous_)
+    // Asked before this frame's start (the widget system runs first), the
+    // last complete frame's list is still the current one.
+    const auto& shown = begunFrame_ == world_.time().frameCount ? previous_ : items_;
+    for (auto& i : shown)
         if (i.kind == Item::Kind::Button && i.rect.contains(at)) return true;
     return false;
 }

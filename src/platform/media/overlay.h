@@ -14,9 +14,12 @@
 // is kept for the backend to draw at that frame's render (headless keeps the
 // list, for tests). A button reports a click in the frame the primary pointer
 // is lifted inside it, after going down inside it; a button declared while
-// the overlay is disabled is shown disabled and never clicks. A button is
-// known by its rectangle and caption from frame to frame.
+// the overlay is disabled is shown disabled and never clicks, nor does a
+// press that was cancelled (the window lost focus). A button is known by its
+// rectangle and caption from frame to frame. The buttons lie above every
+// canvas: the widget system gives no widget a press that lands on one.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +73,7 @@ private:
     std::vector<Item> items_, previous_;
     std::optional<std::string> hot_;  // the button the primary pointer went down in
     bool releaseSeen_ = false;
+    int64_t begunFrame_ = -1;  // the frame whose start beginFrame has run
 };
 
 // Installs the overlay on the world (with the widget and input services when missing).

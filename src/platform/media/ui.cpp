@@ -5,6 +5,7 @@
 
 #include "platform/system/device.h"
 #include "platform/media/input.h"
+#include "platform/media/input_field.h"
 #include "platform/media/input_script.h"
 #include "platform/core/log.h"
 #include "platform/media/overlay.h"
@@ -421,25 +422,43 @@ void Shadow::describe(Fields<Shadow>& f) {
 
 // ---- Selectables
 
-void Button::describe(Fields<Button>& f) {
-    f.field<bool>("interactable", &Button::interactable).field<Ref<Graphic>>("targetGraphic", &Button::targetGraphic);
+void CanvasGroup::describe(Fields<CanvasGroup>& f) {
+    f.field("alpha", &CanvasGroup::alpha)
+        .field("interactable", &CanvasGroup::interactable)
+        .field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+        .field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
 }
+
+bool Selectable::isInteractable() const {
+    if (!interactable || !isActiveAndEnabled()) return false;
+    for (const GameObject* g = &gameObject(); g; g = g->parent()) {
+        auto* group = g->getComponent<CanvasGroup>();
+        if (!group || !group->enabled()) continue;
+        if (!group->interactable) return false;
+        if (group->ignoreParentGroups) break;
+    }
+    return true;
+}
+
+Color Selectable::stateColor() const {
+    if (!isInteractable()) return disabledColor;
+    return pressedNow() ? pressedColor : normalColor;
+}
+
+void Button::describe(Fields<Button>& f) { describeSelectable(f); }
 
 void Button::press() {
     if (isInteractable()) onClick.raise();
 }
-void Button::onPointerDown(const PointerEvent&) {
-    if (isInteractable()) ++pressCount_;
-}
-void Button::onPointerUp(const PointerEvent&) {
-    if (pressCount_ > 0) --pressCount_;
-}
+// A button takes the press itself (the widget system keeps its pressed
+// state), so a draggable panel behind it does not start a drag.
+void Button::onPointerDown(const PointerEvent&) {}
+void Button::onPointerUp(const PointerEvent&) {}
 void Button::onPointerClick(const PointerEvent&) { press(); }
 
 void Toggle::describe(Fields<Toggle>& f) {
-    f.field<bool>("interactable", &Toggle::interactable)
-        .field<Ref<Graphic>>("targetGraphic", &Toggle::targetGraphic)
-        .field("graphic", &Toggle::graphic)
+    describeSelectable(f);
+    f.field("graphic", &Toggle::graphic)
         .field("isOn", &Toggle::isOn_);
 }
 
@@ -462,9 +481,8 @@ void Toggle::onPointerClick(const PointerEvent&) {
 }
 
 void Dropdown::describe(Fields<Dropdown>& f) {
-    f.field<bool>("interactable", &Dropdown::interactable)
-        .field<Ref<Graphic>>("targetGraphic", &Dropdown::targetGraphic)
-        .field("options", &Dropdown::options)
+    describeSelectable(f);
+    f.field("options", &Dropdown::options)
         .field("captionText", &Dropdown::captionText)
         .field("value", &Dropdown::value_);
 }
@@ -540,6 +558,7 @@ VK_REGISTER_COMPONENT(RectTransform)
 VK_REGISTER_COMPONENT(UiImage)
 VK_REGISTER_COMPONENT(Text)
 VK_REGISTER_COMPONENT(Shadow)
+VK_REGISTER_COMPONENT(CanvasGroup)
 VK_REGISTER_COMPONENT(PointerEvents)
 VK_REGISTER_COMPONENT(Button)
 VK_REGISTER_COMPONENT(Toggle)
@@ -564,14 +583,48 @@ void UiSystem::setScreenSize(Vec2 size) {
     screenSize_ = size;
 }
 
+namespace {
+
+bool zeroScaled(const GameObject& g) {
+    Vec3 s = g.transform().localScale();
+    return s.x == 0 || s.y == 0;
+}
+
+template <class H>
+bool hasHandler(const GameObject& g) {
+    for (auto& c : g.components())
+        if (!c->pendingDestroy() && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return true;
+    return false;
+}
+
+}  // namespace
+
 void UiSystem::forceUpdateCanvases() {
     drawList_.clear();
+    tints_.clear();
     std::vector<Canvas*> roots;
     for (Canvas* c : world_.findComponents<Canvas>())
         if (c->isRootCanvas()) roots.push_back(c);
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    for (Canvas* c : roots) appendTree(c->gameObject(), *c);
+    for (Canvas* c : roots) {
+        // What lies above a root canvas still hides or fades it (the game
+        // hides its head-up display by scaling a parent to zero).
+        float alpha = 1;
+        bool blocks = true, hidden = false, groupsDone = false;
+        for (const GameObject* g = c->gameObject().parent(); g && !hidden; g = g->parent()) {
+            hidden = zeroScaled(*g);
+            auto* group = g->getComponent<CanvasGroup>();
+            if (!group || !group->enabled() || groupsDone) continue;
+            alpha *= clamp01(group->alpha);
+            blocks = blocks && group->blocksRaycasts;
+            groupsDone = group->ignoreParentGroups;
+        }
+        if (!hidden) appendTree(c->gameObject(), *c, alpha, blocks);
+    }
+    for (auto& item : drawList_)
+        for (auto& [g, sel] : tints_)
+            if (item.graphic.get() == g) item.tintedBy = Ref<Selectable>(sel);
 
     Dropdown* d = openDropdown_.get();
     if (d && !d->isInteractable()) {
@@ -598,31 +651,53 @@ void UiSystem::forceUpdateCanvases() {
     }
 }
 
-void UiSystem::appendTree(const GameObject& obj, const Canvas& canvas) {
-    if (!obj.activeInHierarchy()) return;
+void UiSystem::appendTree(const GameObject& obj, const Canvas& canvas, float alpha, bool blocks) {
+    if (!obj.activeInHierarchy() || zeroScaled(obj)) return;
+    if (auto* group = obj.getComponent<CanvasGroup>(); group && group->enabled()) {
+        alpha = (group->ignoreParentGroups ? 1.0f : alpha) * clamp01(group->alpha);
+        blocks = (group->ignoreParentGroups || blocks) && group->blocksRaycasts;
+    }
     // Collected first: a graphic without a RectTransform gets one added here.
     std::vector<Graphic*> graphics;
-    for (auto& comp : obj.components())
-        if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && !g->pendingDestroy() && g->enabled()) graphics.push_back(g);
+    for (auto& comp : obj.components()) {
+        if (comp->pendingDestroy()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->enabled()) graphics.push_back(g);
+        if (auto* sel = dynamic_cast<Selectable*>(comp.get()); sel && sel->enabled())
+            if (const Graphic* target = sel->targetGraphic.get()) tints_.emplace_back(target, sel);
+    }
     for (Graphic* g : graphics) {
         RectTransform& rt = g->rectTransform();
         UiDrawItem item;
         item.graphic = Ref<Graphic>(g);
         item.canvas = &canvas;
+        item.groupAlpha = alpha;
+        item.blocksRaycasts = blocks;
         item.toScreen = rt.localToScreen();
         item.local = rt.rect();
         item.corners = rt.screenCorners();
         item.scaleFactor = canvas.scaleFactor();
         drawList_.push_back(item);
     }
-    for (auto& child : obj.children()) appendTree(*child, canvas);
+    for (auto& child : obj.children()) appendTree(*child, canvas, alpha, blocks);
+}
+
+Color UiSystem::drawColor(const UiDrawItem& item, const Color& own) {
+    Color c = own;
+    if (const Selectable* s = item.tintedBy.get()) {
+        Color t = s->stateColor();
+        c = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
+    }
+    c.a *= item.groupAlpha;
+    return c;
 }
 
 std::vector<const Graphic*> UiSystem::hitTestAll(Vec2 p) const {
     std::vector<const Graphic*> hits;
     for (auto it = drawList_.rbegin(); it != drawList_.rend(); ++it) {
         const Graphic* g = it->graphic.get();
-        if (it->kind != UiDrawItem::Kind::Graphic || !g || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
+        if (it->kind != UiDrawItem::Kind::Graphic || !g || !g->raycastTarget || !it->blocksRaycasts ||
+            !g->isActiveAndEnabled())
+            continue;
         auto inv = it->toScreen.inverse();
         if (inv && it->local.contains(inv->apply(p))) hits.push_back(g);
     }
@@ -632,6 +707,12 @@ std::vector<const Graphic*> UiSystem::hitTestAll(Vec2 p) const {
 const Graphic* UiSystem::hitTest(Vec2 p) const {
     auto hits = hitTestAll(p);
     return hits.empty() ? nullptr : hits.front();
+}
+
+const Graphic* UiSystem::pointerTargetAt(Vec2 p) const {
+    auto* overlay = world_.service<DebugOverlay>();
+    if (overlay && overlay->isPointerOverButton(p)) return nullptr;
+    return hitTest(p);
 }
 
 bool UiSystem::isPointerOverWidget(Vec2 p) const {
@@ -660,36 +741,64 @@ void UiSystem::processInput(const Input& input) {
     }
     if (!input.pointerFromTouch()) {
         if (input.mouseButtonPressed(0)) press(-1, input.mousePosition());
-        if (input.mouseButtonReleased(0)) release(-1, input.mousePosition(), false);
+        if (input.mouseButtonReleased(0)) release(-1, input.mousePosition(), input.mouseButtonCanceled(0));
     }
 }
 
 void UiSystem::press(int id, Vec2 p) {
-    pointers_.erase(std::remove_if(pointers_.begin(), pointers_.end(), [id](auto& s) { return s.id == id; }),
-                    pointers_.end());
-    PointerState state{id, nullptr, p};
+    // A pointer that goes down again without having come up lets go first.
+    if (std::any_of(pointers_.begin(), pointers_.end(), [id](auto& s) { return s.id == id; })) release(id, p, true);
+    PointerState state{id, nullptr, nullptr, {}, {}, p};
     if (openDropdown_) {
         state.dropdownRow = dropdownRowAt(p);
         pointers_.push_back(state);
         return;
     }
-    const Graphic* hit = hitTest(p);
-    if (!hit) return;
+    const Graphic* hit = pointerTargetAt(p);
+    if (!hit) {
+        if (InputField* f = focused_.get()) f->deactivate();
+        return;
+    }
     GameObject* start = &hit->gameObject();
-    GameObject* target = handlerUp<PointerDownHandler>(start);
-    if (!target) target = handlerUp<PointerClickHandler>(start);
-    if (!target) return;
-    state.pressTarget = Ref<GameObject>(target);
+    GameObject* down = handlerUp<PointerDownHandler>(start);
+    GameObject* click = nullptr;
+    for (GameObject* g = start; g; g = g->parent()) {
+        if (hasHandler<PointerClickHandler>(*g)) {
+            click = g;
+            break;
+        }
+        if (g == down) break;
+    }
+    if (InputField* f = focused_.get(); f && &f->gameObject() != click) f->deactivate();
+    if (!down && !click) return;
+    state.pressTarget = Ref<GameObject>(down);
+    state.clickTarget = Ref<GameObject>(click);
+    if (GameObject* ups = down ? down : click)
+        for (auto& c : ups->components())
+            if (!c->pendingDestroy() && c->isActiveAndEnabled() && dynamic_cast<PointerUpHandler*>(c.get()))
+                state.upHandlers.emplace_back(c.get());
+    for (GameObject* g : {down, click}) {
+        if (!g || (g == click && click == down && !state.held.empty())) continue;
+        for (auto* sel : g->getComponents<Selectable>())
+            if (sel->isInteractable()) {
+                ++sel->pressCount_;
+                state.held.emplace_back(sel);
+            }
+    }
     pointers_.push_back(state);
-    PointerEvent e{id, p, p, target};
-    sendTo<PointerDownHandler>(*target, [&](PointerDownHandler& h) { h.onPointerDown(e); });
+    if (down) {
+        PointerEvent e{id, p, p, down};
+        sendTo<PointerDownHandler>(*down, [&](PointerDownHandler& h) { h.onPointerDown(e); });
+    }
 }
 
 void UiSystem::release(int id, Vec2 p, bool canceled) {
     auto it = std::find_if(pointers_.begin(), pointers_.end(), [id](auto& s) { return s.id == id; });
     if (it == pointers_.end()) return;
-    PointerState state = *it;
+    PointerState state = std::move(*it);
     pointers_.erase(it);
+    for (auto& sel : state.held)
+        if (Selectable* s = sel.get(); s && s->pressCount_ > 0) --s->pressCount_;
 
     if (state.dropdownRow != -2) {
         Dropdown* d = openDropdown_.get();
@@ -702,15 +811,43 @@ void UiSystem::release(int id, Vec2 p, bool canceled) {
         return;
     }
 
+    // The release reaches whoever heard the press, hidden or disabled since
+    // or not: a widget that never hears it would stay pressed for good.
     GameObject* target = state.pressTarget.get();
-    if (!target) return;
-    PointerEvent e{id, p, state.pressPosition, target};
-    sendTo<PointerUpHandler>(*target, [&](PointerUpHandler& h) { h.onPointerUp(e); });
-    if (canceled || !state.pressTarget) return;
-    const Graphic* hit = hitTest(p);
+    PointerEvent e{id, p, state.pressPosition, target ? target : state.clickTarget.get()};
+    for (auto& ref : state.upHandlers) {
+        Component* c = ref.get();
+        if (!c || c->pendingDestroy()) continue;
+        try {
+            dynamic_cast<PointerUpHandler*>(c)->onPointerUp(e);
+        } catch (...) {
+            log::currentException(std::string(c->typeName()) + " pointer handler on \"" + c->name() + "\"");
+        }
+    }
+    GameObject* click = state.clickTarget.get();
+    if (canceled || !click || !click->activeInHierarchy()) return;
+    const Graphic* hit = pointerTargetAt(p);
     GameObject* over = hit ? handlerUp<PointerClickHandler>(&hit->gameObject()) : nullptr;
-    if (over == target)
-        sendTo<PointerClickHandler>(*target, [&](PointerClickHandler& h) { h.onPointerClick(e); });
+    if (over != click) return;
+    e.target = click;
+    sendTo<PointerClickHandler>(*click, [&](PointerClickHandler& h) { h.onPointerClick(e); });
+}
+
+void UiSystem::setFocusedField(InputField* f) {
+    InputField* old = focused_.get();
+    if (old == f) return;
+    if (old && f) old->deactivate();  // ends its editing, clearing the focus through here
+    focused_ = Ref<InputField>(f);
+}
+
+void UiSystem::processTyping(Input& input) {
+    InputField* f = focused_.get();
+    if (f && !f->isInteractable()) {
+        f->deactivate();
+        f = nullptr;
+    }
+    if (f) f->handleTyping(input);
+    input.setTextInputWanted(focused_.get() != nullptr);
 }
 
 UiSystem& installUi(World& world) {
@@ -737,7 +874,10 @@ UiSystem& installUi(World& world) {
         if (auto u = weak.lock()) {
             blockRays();
             u->forceUpdateCanvases();
-            if (auto* in = world.service<Input>()) u->processInput(*in);
+            if (auto* in = world.service<Input>()) {
+                u->processInput(*in);
+                u->processTyping(*in);
+            }
         }
     });
     world.beforeRender().subscribe([weak] {

@@ -30,12 +30,23 @@
 // Pointer events. Each touch is a pointer of its own, as is a real mouse's
 // left button. A press goes to the topmost raycast target graphic under it
 // and from there up the hierarchy to the first object with a pointer-down
-// handler (or, when there is none, a click handler): that object gets the
-// pointer-down, and the pointer-up when the pointer is lifted, wherever it
-// is then. A click (a completed tap) follows when the pointer is lifted over
-// the same object's click handler. A cancelled touch gets a pointer-up and
-// no click. Every component of the object that implements the handler gets
-// the event, in component order.
+// handler: that object gets the pointer-down, and the pointer-up when the
+// pointer is lifted, wherever it is then, even when the object was hidden or
+// disabled meanwhile (a held horn always hears its release). The click goes
+// to the first click handler on the way from the graphic up to that object
+// (or further up when there is no pointer-down handler), so a toggle inside
+// a draggable panel still clicks; it follows when the pointer is lifted over
+// the same click handler. A cancelled touch (also a press cancelled by the
+// window losing focus) gets a pointer-up and no click. Every component of
+// the object that implements the handler gets the event, in component order.
+// A debug-overlay button lies above every canvas: a tap there reaches no
+// widget, so one tap clicks one thing.
+//
+// Looks. A selectable tints its `targetGraphic` by its state (normal,
+// pressed while a pointer holds it, disabled while not interactable). A
+// `CanvasGroup` fades everything below it by its alpha, and can make the
+// selectables below it not interactable or let the pointer pass through.
+// An object scaled to zero (and a canvas under one) is neither drawn nor hit.
 //
 // Change events. `Toggle::onValueChanged` and `Dropdown::onValueChanged` fire
 // only for a change the player makes (a tap); setting the value from code
@@ -66,6 +77,7 @@ class World;
 class Input;
 class Canvas;
 class UiSystem;
+class InputField;
 
 // A 2D affine map: p' = (a x + c y + tx, b x + d y + ty).
 struct Affine2 {
@@ -282,19 +294,48 @@ public:
     void onPointerUp(const PointerEvent& e) override { pointerUp.raise(e); }
 };
 
+// Fades and locks a panel: everything below it is drawn with its alpha
+// (groups multiply down the tree), selectables below it take no taps while
+// it is not interactable, and its graphics let the pointer through while it
+// does not block raycasts. `ignoreParentGroups` starts afresh at this group.
+class CanvasGroup : public Component {
+    VK_COMPONENT(CanvasGroup)
+public:
+    static void describe(Fields<CanvasGroup>& f);
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+    bool ignoreParentGroups = false;
+};
+
 // A widget the player can operate.
 class Selectable : public Component {
 public:
     bool interactable = true;
-    Ref<Graphic> targetGraphic;
-    bool isInteractable() const { return interactable && isActiveAndEnabled(); }
+    Ref<Graphic> targetGraphic;  // tinted by the state below
+    Color normalColor = Color::white();
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+
+    // Its own flag, its object's activity and every canvas group above it.
+    bool isInteractable() const;
     void setInteractable(bool v) { interactable = v; }
     // True while a pointer that went down on it is still held.
     bool pressedNow() const { return pressCount_ > 0; }
+    // The tint of the target graphic now.
+    Color stateColor() const;
 
 protected:
     friend class UiSystem;
-    int pressCount_ = 0;
+    template <class T>
+    static void describeSelectable(Fields<T>& f) {
+        f.template field<bool>("interactable", &T::interactable)
+            .template field<Ref<Graphic>>("targetGraphic", &T::targetGraphic)
+            .template field<Color>("normalColor", &T::normalColor)
+            .template field<Color>("pressedColor", &T::pressedColor)
+            .template field<Color>("disabledColor", &T::disabledColor);
+    }
+    int pressCount_ = 0;  // pointers holding it; kept by the widget system
 };
 
 class Button : public Selectable, public PointerDownHandler, public PointerUpHandler, public PointerClickHandler {
@@ -375,6 +416,9 @@ struct UiDrawItem {
     Ref<Dropdown> dropdown;              // Kind::DropdownOption
     int option = -1;                     // Kind::DropdownOption: the option index
     const Canvas* canvas = nullptr;
+    Ref<Selectable> tintedBy;            // the selectable whose target graphic this is
+    float groupAlpha = 1;                // canvas groups above, multiplied
+    bool blocksRaycasts = true;          // false under a group that lets the pointer through
     Affine2 toScreen;                    // the graphic's local space to screen pixels
     Rect local;                          // the graphic's rectangle in its local space
     std::array<Vec2, 4> corners{};       // screen pixels, as RectTransform::screenCorners
@@ -406,27 +450,47 @@ public:
     // Delivers the frame's pointer events from the input service.
     void processInput(const Input& input);
 
+    // The colour to draw an item's graphic in: its own colour, tinted by its
+    // selectable's state, faded by its canvas groups.
+    static Color drawColor(const UiDrawItem& item, const Color& own);
+
     const Dropdown* openDropdown() const { return openDropdown_.get(); }
+
+    // The text field that has the focus (see input_field.h); a press that
+    // does not land on it takes the focus away.
+    InputField* focusedField() const { return focused_.get(); }
+    void setFocusedField(InputField* f);
+    // Hands the focused field the frame's typing and tells the input service
+    // whether the system's text input is wanted.
+    void processTyping(Input& input);
 
 private:
     friend class Dropdown;
     struct PointerState {
         int id;
-        Ref<GameObject> pressTarget;
+        Ref<GameObject> pressTarget;        // got the pointer-down
+        Ref<GameObject> clickTarget;        // clicks when lifted over it
+        std::vector<Ref<Component>> upHandlers;  // hear the release, whatever happens meanwhile
+        std::vector<Ref<Selectable>> held;       // shown pressed until the release
         Vec2 pressPosition;
         int dropdownRow = -2;  // press on an open list: the row, -1 outside; -2 none
     };
+    // The topmost graphic under a point that takes the pointer, nullptr where
+    // a debug-overlay button lies above.
+    const Graphic* pointerTargetAt(Vec2 p) const;
     void press(int id, Vec2 p);
     void release(int id, Vec2 p, bool canceled);
     int dropdownRowAt(Vec2 p) const;
     void layoutCanvas(const Canvas& c);
-    void appendTree(const GameObject& obj, const Canvas& canvas);
+    void appendTree(const GameObject& obj, const Canvas& canvas, float alpha, bool blocks);
 
     World& world_;
     std::optional<Vec2> screenSize_;
     std::vector<UiDrawItem> drawList_;
     std::vector<PointerState> pointers_;
     Ref<Dropdown> openDropdown_;
+    Ref<InputField> focused_;
+    std::vector<std::pair<const Graphic*, Selectable*>> tints_;  // target graphics met in the layout
 };
 
 // Installs the widget system (and an input service when there is none) on

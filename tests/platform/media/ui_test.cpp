@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <stdexcept>
 
 #include "platform/media/camera.h"
 #include "platform/media/input.h"
@@ -457,4 +459,241 @@ TEST(UiSystem, AWidgetWithoutALayoutGetsADefaultOne) {
     EXPECT_EQ(f.ui.drawList().size(), 2u);
     EXPECT_EQ(img.rectTransform().screenRect(), (Rect{350, 250, 100, 100}));  // 100 × 100 at the centre
     EXPECT_EQ(f.ui.hitTest({400, 300}), &text);
+}
+
+namespace {
+
+// A button with a pointer-events listener in the middle of an 800 × 600 screen.
+struct PressFixture : UiFixture {
+    Canvas& c = canvas("c");
+    UiImage& panel = widget("panel", c.gameObject(), {400, 300}, {300, 300});
+    UiImage& face = widget("face", panel.gameObject(), {150, 150}, {100, 100});
+    Button& button = face.gameObject().addComponent<Button>();
+    PointerEvents& events = face.gameObject().addComponent<PointerEvents>();
+    int clicks = 0, ups = 0;
+    PressFixture() {
+        button.targetGraphic = Ref<Graphic>(&face);
+        button.onClick += [this] { ++clicks; };
+        events.pointerUp += [this](const PointerEvent&) { ++ups; };
+    }
+    void tap(Vec2 p) {
+        input.beginTouch(0, p);
+        world.step();
+        input.endTouch(0);
+        world.step();
+    }
+};
+
+}  // namespace
+
+TEST(UiSystem, AReleaseReachesThePressedWidgetWhateverBecameOfItMeanwhile) {
+    struct Case {
+        const char* what;
+        std::function<void(PressFixture&)> change, undo;
+    };
+    const Case cases[] = {
+        {"hidden", [](PressFixture& f) { f.face.gameObject().setActive(false); },
+         [](PressFixture& f) { f.face.gameObject().setActive(true); }},
+        {"parent hidden", [](PressFixture& f) { f.panel.gameObject().setActive(false); },
+         [](PressFixture& f) { f.panel.gameObject().setActive(true); }},
+        {"components disabled",
+         [](PressFixture& f) {
+             f.button.setEnabled(false);
+             f.events.setEnabled(false);
+         },
+         [](PressFixture& f) {
+             f.button.setEnabled(true);
+             f.events.setEnabled(true);
+         }},
+        {"not interactable", [](PressFixture& f) { f.button.setInteractable(false); },
+         [](PressFixture& f) { f.button.setInteractable(true); }},
+    };
+    for (const Case& c : cases) {
+        PressFixture f;
+        f.input.beginTouch(0, {400, 300});
+        f.world.step();
+        ASSERT_TRUE(f.button.pressedNow()) << c.what;
+        c.change(f);
+        f.world.step();
+        f.input.endTouch(0);
+        f.world.step();
+        EXPECT_EQ(f.ups, 1) << c.what;
+        c.undo(f);
+        EXPECT_FALSE(f.button.pressedNow()) << c.what;
+        EXPECT_EQ(f.clicks, 0) << c.what;
+        f.tap({400, 300});  // and it works as before
+        EXPECT_EQ(f.clicks, 1) << c.what;
+        EXPECT_EQ(f.ups, 2) << c.what;
+    }
+}
+
+TEST(UiSystem, WhatIsScaledToZeroIsNeitherDrawnNorTouched) {
+    struct Case {
+        const char* what;
+        std::function<Transform&(PressFixture&, GameObject& holder)> scaled;
+    };
+    const Case cases[] = {
+        {"the canvas", [](PressFixture& f, GameObject&) -> Transform& { return f.c.transform(); }},
+        {"a parent of the canvas", [](PressFixture&, GameObject& holder) -> Transform& { return holder.transform(); }},
+        {"the panel", [](PressFixture& f, GameObject&) -> Transform& { return f.panel.transform(); }},
+    };
+    for (const Case& c : cases) {
+        PressFixture f;
+        auto& holder = f.world.create("InputController");
+        f.c.transform().setParent(&holder.transform(), false);
+        c.scaled(f, holder).setLocalScale({0, 0, 0});
+        f.ui.forceUpdateCanvases();
+        bool faceDrawn = false;
+        for (auto& item : f.ui.drawList()) faceDrawn = faceDrawn || item.graphic.get() == &f.face;
+        EXPECT_FALSE(faceDrawn) << c.what;
+        EXPECT_FALSE(f.ui.isPointerOverWidget({400, 300})) << c.what;
+        f.tap({400, 300});
+        EXPECT_EQ(f.clicks, 0) << c.what;
+        c.scaled(f, holder).setLocalScale({1, 1, 1});
+        f.tap({400, 300});
+        EXPECT_EQ(f.clicks, 1) << c.what;
+    }
+}
+
+TEST(UiSystem, TogglesAndDropdownsInADraggablePanelStillClick) {
+    UiFixture f;
+    Canvas& c = f.canvas("c");
+    auto& panel = f.widget("drag panel", c.gameObject(), {400, 300}, {600, 400});
+    auto& drag = panel.gameObject().addComponent<PointerEvents>();
+    std::vector<std::string> heard;
+    drag.pointerDown += [&](const PointerEvent&) { heard.push_back("down"); };
+    drag.pointerUp += [&](const PointerEvent&) { heard.push_back("up"); };
+    auto& tImg = f.widget("toggle", panel.gameObject(), {100, 300}, {40, 40});
+    auto& toggle = tImg.gameObject().addComponent<Toggle>();
+    auto& dImg = f.widget("dropdown", panel.gameObject(), {400, 300}, {200, 40});
+    auto& dd = dImg.gameObject().addComponent<Dropdown>();
+    dd.addOptions({"Low", "High"});
+    auto tap = [&](Vec2 p) {
+        f.input.beginTouch(0, p);
+        f.world.step();
+        f.input.endTouch(0);
+        f.world.step();
+    };
+    tap({200, 400});  // the toggle: panel (100, 100) + (100, 300)
+    EXPECT_FALSE(toggle.isOn());
+    tap({500, 400});
+    EXPECT_TRUE(dd.expanded());
+    EXPECT_EQ(heard, (std::vector<std::string>{"down", "up", "down", "up"}));  // the panel still hears both
+}
+
+TEST(UiSystem, LosingFocusCancelsHeldPressesAndNeverClicks) {
+    // Each case feeds the events of one batch, then the focus loss, then later frames.
+    struct Case {
+        const char* what;
+        bool mouse;             // the desktop's mouse (touches from the mouse), else a finger
+        bool pressFirstFrame;   // press in a frame of its own before the focus loss
+        bool releaseAndPress;   // a release and a new press in the focus loss's batch
+    };
+    const Case cases[] = {
+        {"held finger", false, true, false},
+        {"held mouse", true, true, false},
+        {"finger pressed in the same batch", false, false, false},
+        {"mouse pressed in the same batch", true, false, false},
+        {"mouse released and pressed again in the same batch", true, true, true},
+    };
+    for (const Case& c : cases) {
+        World world;
+        InputOptions o;
+        o.touchesFromMouse = c.mouse;
+        installInput(world, o);
+        UiSystem& ui = installUi(world);
+        ui.setScreenSize({800, 600});
+        DebugOverlay& overlay = installDebugOverlay(world);
+        Input& in = world.require<Input>();
+        auto& canvasObj = world.create("c");
+        canvasObj.addComponent<Canvas>();
+        auto& b = world.create("b", &canvasObj.transform());
+        auto& r = b.addComponent<RectTransform>();
+        r.sizeDelta = {200, 200};
+        b.addComponent<UiImage>();
+        auto& button = b.addComponent<Button>();
+        int clicks = 0;
+        button.onClick += [&] { ++clicks; };
+        bool overlayClicked = false;
+        auto press = [&] {
+            if (c.mouse) {
+                in.moveMouse({400, 300});
+                in.pressMouseButton(0);
+            } else {
+                in.beginTouch(0, {400, 300});
+            }
+        };
+        world.step();
+        if (c.pressFirstFrame) {
+            press();
+            world.step();
+        }
+        if (c.releaseAndPress) in.releaseMouseButton(0);
+        if (!c.pressFirstFrame || c.releaseAndPress) press();
+        in.releaseAll();
+        for (int i = 0; i < 4; ++i) {
+            world.step();
+            overlayClicked = overlayClicked || overlay.button({300, 200, 200, 200}, "over the widget");
+        }
+        EXPECT_EQ(clicks, c.releaseAndPress ? 1 : 0) << c.what;  // a release before the loss is a tap
+        EXPECT_FALSE(button.pressedNow()) << c.what;
+        EXPECT_FALSE(in.pointerHeld()) << c.what;
+        EXPECT_EQ(in.touchCount(), 0) << c.what;
+        EXPECT_FALSE(overlayClicked) << c.what;
+    }
+}
+
+TEST(UiSystem, ATapOnADebugButtonOverAWidgetClicksOnlyTheDebugButton) {
+    auto script = parseInputScript("at frame 3 tap 60 470\n");  // inside the panel's overlay button
+    UiFixture f(std::move(script));
+    installDebugOverlay(f.world);
+    auto& panel = f.world.create("panel").addComponent<Panel>();
+    auto& under = f.widget("under", f.canvas("c").gameObject(), {60, 470}, {100, 100});
+    auto& button = under.gameObject().addComponent<Button>();
+    int widgetClicks = 0;
+    button.onClick += [&] { ++widgetClicks; };
+    f.world.runFrames(6);
+    EXPECT_EQ(panel.clicks, (std::vector<int64_t>{4}));
+    EXPECT_EQ(widgetClicks, 0);
+}
+
+TEST(UiSystem, ButtonsShowPressedAndDisabledAndGroupsFadeAndLockPanels) {
+    PressFixture f;
+    f.face.color = {1, 0.5f, 0, 1};
+    auto faceItem = [&]() -> const UiDrawItem& {
+        f.ui.forceUpdateCanvases();
+        for (auto& item : f.ui.drawList())
+            if (item.graphic.get() == &f.face) return item;
+        throw std::runtime_error("the face is not drawn");
+    };
+    auto shown = [&] { return UiSystem::drawColor(faceItem(), f.face.color); };
+    EXPECT_EQ(shown(), (Color{1, 0.5f, 0, 1}));
+    f.input.beginTouch(0, {400, 300});
+    f.world.step();
+    EXPECT_EQ(shown(), (Color{0.78f, 0.39f, 0, 1}));  // pressed
+    f.input.endTouch(0);
+    f.world.step();
+    EXPECT_EQ(f.clicks, 1);
+    f.button.setInteractable(false);
+    EXPECT_EQ(shown(), (Color{0.78f, 0.39f, 0, 0.5f}));  // disabled
+    f.button.setInteractable(true);
+
+    auto& group = f.panel.gameObject().addComponent<CanvasGroup>();
+    group.alpha = 0.5f;
+    EXPECT_EQ(shown(), (Color{1, 0.5f, 0, 0.5f}));
+    EXPECT_EQ(UiSystem::drawColor(faceItem(), f.face.color).a, 0.5f);
+    group.interactable = false;  // the panel's button is locked and looks it
+    EXPECT_FALSE(f.button.isInteractable());
+    EXPECT_EQ(shown(), (Color{0.78f, 0.39f, 0, 0.25f}));
+    f.tap({400, 300});
+    EXPECT_EQ(f.clicks, 1);
+    group.interactable = true;
+    group.blocksRaycasts = false;  // the pointer passes through the whole panel
+    f.ui.forceUpdateCanvases();
+    EXPECT_FALSE(f.ui.isPointerOverWidget({400, 300}));
+    f.tap({400, 300});
+    EXPECT_EQ(f.clicks, 1);
+    group.blocksRaycasts = true;
+    f.tap({400, 300});
+    EXPECT_EQ(f.clicks, 2);
 }
