@@ -141,6 +141,111 @@ TEST(RouteDescription, FaultsNameTheirPlace) {
     }
 }
 
+// Descriptions arrive from other people: numbers too large, integers that
+// would wrap, sizes that would exhaust memory and odd text are each refused
+// with the JSON path, before any work is done.
+TEST(RouteDescription, UntrustedValuesAreRefusedNotWrappedOrClamped) {
+    struct Case {
+        const char* name;
+        std::function<void(json&)> edit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"format a number", [](json& j) { j["format"] = 1; }, "$.format: expected a string"},
+        {"maxCars that would wrap to 9", [](json& j) { j["settings"] = {{"maxCars", 4294967305ull}}; },
+         "$.settings.maxCars: 4294967305 is outside 1 to 40"},
+        {"station id that would wrap to Byculla", [](json& j) { j["stations"][1]["id"] = 4294967298ull; },
+         "$.stations[1].id: 4294967298 is outside"},
+        {"integer below the int range", [](json& j) { j["route"] = -2147483649ll; }, "$.route: -2147483649 is outside"},
+        {"unknown station id", [](json& j) { j["stations"][1]["id"] = 999; }, "$.stations[1].id: no station has id 999"},
+        {"negative platform length", [](json& j) { j["stations"][1]["platforms"][0]["length"] = -5; },
+         "$.stations[1].platforms[0].length: -5 is outside"},
+        {"zero platform length", [](json& j) { j["stations"][1]["platforms"][0]["length"] = 0; },
+         "$.stations[1].platforms[0].length: must be positive"},
+        {"NUL inside a name", [](json& j) { j["name"] = std::string("Fix\0ture", 8); }, "$.name: holds a control character"},
+        {"a very long name", [](json& j) { j["tracks"][0]["name"] = std::string(5000, 'x'); },
+         "$.tracks[0].name: longer than 200 bytes"},
+        {"straight of 1e12", [](json& j) { j["alignment"][0]["straight"] = 1e12; },
+         "$.alignment[0].straight: 1e+12 is outside 0 to 60000"},
+        {"an alignment summing beyond the limit",
+         [](json& j) { j["alignment"] = json::parse(R"([{"straight": 40000}, {"straight": 40000}])"); },
+         "$.alignment[1]: the alignment grows longer than 60000 units"},
+        {"two straights of 1.7e308", [](json& j) { j["alignment"] = json::parse("[{\"straight\": 1.7e308}, {\"straight\": 1.7e308}]"); },
+         "$.alignment[0].straight: 1.7e+308 is outside"},
+        {"buildingsPerStation 2e9", [](json& j) { j["scenery"] = {{"buildingsPerStation", 2000000000}}; },
+         "$.scenery.buildingsPerStation: 2000000000 is outside 0 to 50"},
+        {"dense control points over a long line",
+         [](json& j) {
+             j["settings"] = {{"controlPointSpacing", 5}, {"curvePointSpacing", 5}};
+             j["alignment"] = json::parse(R"([{"straight": 50000}])");
+             for (int i = 0; i < 30; ++i) j["tracks"].push_back({{"name", "T" + std::to_string(i)}, {"offset", 10 + i}});
+         },
+         "more than 200000 control points"},
+        {"too many tracks",
+         [](json& j) {
+             for (int i = 0; i < 40; ++i) j["tracks"].push_back({{"name", "T" + std::to_string(i)}, {"offset", 10 + i}});
+         },
+         "$.tracks: more than 32 entries"},
+        {"a start far out", [](json& j) { j["start"] = {{"x", 5.2e41}}; }, "$.start.x: 5.2e+41 is outside"},
+        {"a station far beyond the line", [](json& j) { j["stations"][1]["at"] = 99999; }, "$.stations[1].at: 99999 is outside"},
+        {"a sections of the wrong type", [](json& j) { j["settings"] = json::array(); }, "$.settings: expected an object"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        json j = fixture();
+        c.edit(j);
+        try {
+            parseDescription(j);
+            ADD_FAILURE() << "accepted";
+        } catch (const RouteError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(RouteDescription, JsonTextBeyondTheLimitsIsAnError) {
+    const std::pair<std::string, const char*> cases[] = {
+        {R"({"format": "velkira-route", "version": 1e400})", "x.json: not valid JSON: "},
+        {R"({"a": 1e381})", "x.json: not valid JSON: "},
+        {std::string(500, '[') + std::string(500, ']'), "x.json: not valid JSON: nested deeper than 400 levels"},
+        {"[" + [] {
+             std::string s;
+             for (int i = 0; i < 4'100'000; ++i) s += "0,";
+             return s;
+         }() + "0]",
+         "x.json: more than 4000000 JSON values"},
+    };
+    for (auto& [text, message] : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        try {
+            parseJson(text, "x.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const RouteError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    }
+    // Files: too large (sparse, so nothing is written), a folder, or missing.
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("velkira-route-json-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    { std::ofstream(dir / "big.json"); }
+    fs::resize_file(dir / "big.json", 200u << 20);
+    const std::pair<fs::path, const char*> files[] = {
+        {dir / "big.json", "big.json: is larger than 1 MiB"},
+        {dir, ": is a folder, not a file"},
+        {dir / "none.json", "none.json: does not exist"},
+    };
+    for (auto& [file, message] : files) {
+        try {
+            loadDescription(file.string());
+            ADD_FAILURE() << file << " accepted";
+        } catch (const RouteError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    }
+    fs::remove_all(dir);
+}
+
 TEST(RouteCheck, TheFixturePassesAndBindsItsPlatforms) {
     Network n = networkFromDescription(parseDescription(fixture()));
     Report r = checkNetwork(n);
@@ -241,6 +346,57 @@ TEST(RouteCheck, EditedScenesAreJudgedByWhatTheGameWouldBind) {
         json scene = buildScene(parseDescription(fixture())).scene;
         c.edit(scene["objects"]);
         Report r = checkNetwork(readScene(scene));
+        EXPECT_NE(joined(r).find(c.message), std::string::npos) << joined(r);
+    }
+}
+
+// A scene from elsewhere: values of the wrong type, ids beyond the station
+// table and absurd coordinates are faults with the JSON path, never a crash
+// and never a curve through infinity.
+TEST(RouteCheck, UntrustedScenesAreFaultsWithTheirPath) {
+    struct Case {
+        const char* name;
+        std::function<void(json&)> edit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"an integer object id", [](json& objects) { objects[0]["id"] = 7; }, "objects[0].id: expected a string"},
+        {"an object that is a number", [](json& objects) { objects.push_back(3); }, ": expected an object"},
+        {"a name that is a list", [](json& objects) { objects[1]["name"] = json::array(); }, "objects[1].name: expected a string"},
+        {"a control point at 5.2e41",
+         [](json& objects) { (*findObject(objects, "main Splines"))["children"][0]["position"][0] = 5.2e41; },
+         ".position: expected three numbers within 1000000"},
+        {"a platform of station 4294967298",
+         [](json& objects) {
+             json* p = findObject(objects, "Byculla P1 forward");
+             for (auto& c : (*p)["components"])
+                 if (c["type"] == "PlatformController") c["fields"]["station_id"] = 4294967298ull;
+         },
+         ".fields.station_id: expected an integer of at most 10 digits"},
+        {"a platform of an unknown station",
+         [](json& objects) {
+             json* p = findObject(objects, "Byculla P1 forward");
+             for (auto& c : (*p)["components"])
+                 if (c["type"] == "PlatformController") c["fields"]["station_id"] = 999;
+         },
+         ".fields.station_id: no station has id 999"},
+        {"a distance that is text",
+         [](json& objects) {
+             json* p = findObject(objects, "Byculla P1 forward");
+             for (auto& c : (*p)["components"])
+                 if (c["type"] == "SplineAlign") c["fields"]["distance"] = "far";
+         },
+         ".fields.distance: expected a number"},
+        {"a component type that is a number",
+         [](json& objects) { (*findObject(objects, "TrackManager"))["components"][0]["type"] = 12; },
+         "no scene object \"TrackManager\" with a TrackManager"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        json scene = buildScene(parseDescription(fixture())).scene;
+        c.edit(scene["objects"]);
+        Report r = checkNetwork(readScene(scene));
+        EXPECT_FALSE(r.ok());
         EXPECT_NE(joined(r).find(c.message), std::string::npos) << joined(r);
     }
 }

@@ -10,11 +10,12 @@
 // route's summary and every problem, and exits 1 when there is any.
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
-#include <optional>
 #include <iostream>
-#include <sstream>
+#include <optional>
 
+#include "platform/core/file_read.h"
 #include "track/route/route.h"
 
 namespace {
@@ -23,16 +24,6 @@ int usage() {
     std::cerr << "usage: velkira-route build <description.json> <scene.json>\n"
                  "       velkira-route check [--templates <folder>] <description-or-scene.json>...\n";
     return 2;
-}
-
-nlohmann::json readJson(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw vk::route::RouteError(path + ": cannot open");
-    try {
-        return nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw vk::route::RouteError(path + ": not valid JSON: " + e.what());
-    }
 }
 
 int build(const std::string& in, const std::string& out) {
@@ -66,10 +57,22 @@ int build(const std::string& in, const std::string& out) {
 }
 
 int check(const std::string& path, const vk::route::TemplateTrains* templates) {
-    auto j = readJson(path);
+    std::string text;
+    try {
+        text = vk::readBoundedFile(path, vk::route::limits::kSceneBytes);
+    } catch (const vk::FileReadError& e) {
+        throw vk::route::RouteError(path + ": " + e.what());
+    }
+    auto j = vk::route::parseJson(text, path);
     vk::route::Network n;
     std::string title;
-    if (j.is_object() && j.value("format", "") == "velkira-route") {
+    auto format = j.is_object() ? j.find("format") : j.end();
+    if (format == j.end() || (*format != "velkira-route" && *format != "velkira-scene"))
+        throw vk::route::RouteError(path + ": $.format: expected \"velkira-route\" or \"velkira-scene\"");
+    if (*format == "velkira-route") {
+        if (text.size() > vk::route::limits::kDescriptionBytes)
+            throw vk::route::RouteError(path + ": a route description is at most " +
+                                        vk::byteCountText(vk::route::limits::kDescriptionBytes));
         vk::route::Description d;
         try {
             d = vk::route::parseDescription(j);
@@ -121,6 +124,10 @@ int main(int argc, char** argv) {
         }
     } catch (const vk::route::RouteError& e) {
         std::cerr << e.what() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        // Every fault of the input is a RouteError; this is the tool's own, or memory.
+        std::cerr << "velkira-route: " << e.what() << "\n";
         return 1;
     }
     return usage();

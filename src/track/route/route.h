@@ -18,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -33,6 +34,39 @@ namespace vk::route {
 struct RouteError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// What the route tool reads. Descriptions and scenes come from other people
+// (and later inside downloaded bundles), so sizes and counts are bounded
+// before any work is done. The limits leave a wide margin over real routes
+// (about 17,000 units, five tracks, 6 KB descriptions, 1.5 MB scenes).
+namespace limits {
+inline constexpr size_t kDescriptionBytes = 1u << 20;  // a description file
+inline constexpr size_t kSceneBytes = 32u << 20;       // a scene file
+inline constexpr size_t kJsonValues = 4'000'000;       // values in one document
+inline constexpr int kJsonDepth = 400;                 // nesting of arrays and objects
+inline constexpr int kObjectDepth = 64;                // nesting of scene objects (as the game's loader)
+inline constexpr double kLineLength = 60'000;          // the whole alignment, units
+inline constexpr size_t kAlignmentElements = 2'000;
+inline constexpr size_t kProfilePoints = 10'000;
+inline constexpr size_t kTracks = 32;
+inline constexpr size_t kPlatformsPerStation = 16;
+inline constexpr size_t kSwitches = 1'000;
+inline constexpr size_t kListEntries = 2'000;          // twoWay, speedZones, signals each
+inline constexpr size_t kControlPoints = 200'000;      // all main tracks together
+inline constexpr double kCoordinate = 1'000'000;       // any position, units from the origin
+inline constexpr double kOffset = 1'000;               // a track from the centre line
+inline constexpr double kHeight = 10'000;
+inline constexpr double kTrackLength = 200'000;        // one track of a scene, along its points
+inline constexpr size_t kTrackPoints = 100'000;        // control points of one track of a scene
+inline constexpr size_t kTextBytes = 200;              // a name
+}  // namespace limits
+
+// A JSON document from text, refusing more values or deeper nesting than the
+// limits above. Throws RouteError "<source>: not valid JSON: ...".
+nlohmann::json parseJson(std::string_view text, const std::string& source);
+// Reads and parses a file of at most `maxBytes` (a regular file only). Throws
+// RouteError naming the file.
+nlohmann::json readJsonFile(const std::string& path, size_t maxBytes);
 
 // Defaults that a description may override in its "settings".
 struct Settings {

@@ -1,8 +1,12 @@
 // Reading a route description. Descriptions are edited by hand, so every
 // fault names the JSON path where it sits and nothing is guessed.
 
-#include <fstream>
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <sstream>
+
+#include "platform/core/file_read.h"
 
 #include "track/route/route.h"
 #include "track/route/route_scene.h"
@@ -22,29 +26,57 @@ const json& member(const json& j, const std::string& path, const char* key) {
     return *it;
 }
 
-double number(const json& j, const std::string& path) {
+std::string numberText(double v) {
+    std::ostringstream o;
+    o << v;
+    return o.str();
+}
+
+// Every number has a range: a value beyond it is refused, never clamped.
+double number(const json& j, const std::string& path, double lo, double hi) {
     if (!j.is_number()) fail(path, "expected a number");
     double v = j.get<double>();
     if (!std::isfinite(v)) fail(path, "expected a finite number");
+    if (v < lo || v > hi) fail(path, numberText(v) + " is outside " + numberText(lo) + " to " + numberText(hi));
     return v;
 }
 
-int integer(const json& j, const std::string& path) {
+// Integers are read at full width and range-checked, so 4294967305 is refused
+// rather than wrapped to 9.
+int integer(const json& j, const std::string& path, int lo, int hi) {
     if (!j.is_number_integer()) fail(path, "expected an integer");
-    return j.get<int>();
+    bool inRange = j.is_number_unsigned() ? j.get<uint64_t>() <= static_cast<uint64_t>(std::max(hi, 0)) && hi >= 0
+                                                && j.get<uint64_t>() >= static_cast<uint64_t>(std::max(lo, 0))
+                                          : j.get<int64_t>() >= lo && j.get<int64_t>() <= hi;
+    if (!inRange) {
+        std::string v = j.is_number_unsigned() ? std::to_string(j.get<uint64_t>()) : std::to_string(j.get<int64_t>());
+        fail(path, v + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
+    }
+    return static_cast<int>(j.get<int64_t>());
 }
 
+// Names end up in object names, logs and on screen: printable text of a sane length.
 std::string text(const json& j, const std::string& path) {
     if (!j.is_string()) fail(path, "expected a string");
-    return j.get<std::string>();
+    const std::string& s = j.get_ref<const std::string&>();
+    if (s.size() > limits::kTextBytes) fail(path, "longer than " + std::to_string(limits::kTextBytes) + " bytes");
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7f) fail(path, "holds a control character");
+    return s;
 }
 
-template <class T>
-void optNumber(const json& j, const std::string& path, const char* key, T& out) {
-    if (auto it = j.find(key); it != j.end()) {
-        if constexpr (std::is_integral_v<T>) out = integer(*it, path + "." + key);
-        else out = number(*it, path + "." + key);
-    }
+const json& list(const json& j, const std::string& path, size_t maxEntries, bool nonEmpty = false) {
+    if (!j.is_array() || (nonEmpty && j.empty())) fail(path, nonEmpty ? "expected a non-empty list" : "expected a list");
+    if (j.size() > maxEntries) fail(path, "more than " + std::to_string(maxEntries) + " entries");
+    return j;
+}
+
+void optNumber(const json& j, const std::string& path, const char* key, double& out, double lo, double hi) {
+    if (auto it = j.find(key); it != j.end()) out = number(*it, path + "." + key, lo, hi);
+}
+
+void optInteger(const json& j, const std::string& path, const char* key, int& out, int lo, int hi) {
+    if (auto it = j.find(key); it != j.end()) out = integer(*it, path + "." + key, lo, hi);
 }
 
 void optText(const json& j, const std::string& path, const char* key, std::string& out) {
@@ -72,6 +104,7 @@ E enumValue(const json& j, const std::string& path) {
 
 // Rejects keys a section does not know, so a misspelt key is an error, not silently ignored.
 void onlyKeys(const json& j, const std::string& path, std::initializer_list<const char*> keys) {
+    if (!j.is_object()) fail(path, "expected an object");
     for (auto& [k, v] : j.items()) {
         bool known = false;
         for (auto* key : keys) known = known || k == key;
@@ -79,12 +112,15 @@ void onlyKeys(const json& j, const std::string& path, std::initializer_list<cons
     }
 }
 
+// Ranges may reach somewhat beyond the line (a zone covering a track's end).
+constexpr double kChainageSlack = 10'000;
+
 ChainageRange range(const json& j, const std::string& path) {
     onlyKeys(j, path, {"track", "from", "to", "limit"});
     ChainageRange r;
     r.track = text(member(j, path, "track"), path + ".track");
-    r.from = number(member(j, path, "from"), path + ".from");
-    r.to = number(member(j, path, "to"), path + ".to");
+    r.from = number(member(j, path, "from"), path + ".from", -kChainageSlack, limits::kLineLength + kChainageSlack);
+    r.to = number(member(j, path, "to"), path + ".to", -kChainageSlack, limits::kLineLength + kChainageSlack);
     if (r.to <= r.from) fail(path, "\"to\" must lie beyond \"from\"");
     return r;
 }
@@ -115,6 +151,38 @@ std::string displayName(const std::string& e) {
     return s;
 }
 
+json parseJson(std::string_view text, const std::string& source) {
+    // Counted while parsing, so a document of millions of tiny values is
+    // refused before it is built in memory.
+    size_t values = 0;
+    json::parser_callback_t limit = [&](int depth, json::parse_event_t event, json&) {
+        if (depth > limits::kJsonDepth)
+            throw RouteError(source + ": not valid JSON: nested deeper than " + std::to_string(limits::kJsonDepth) +
+                             " levels");
+        if (event == json::parse_event_t::value || event == json::parse_event_t::object_start ||
+            event == json::parse_event_t::array_start)
+            if (++values > limits::kJsonValues)
+                throw RouteError(source + ": more than " + std::to_string(limits::kJsonValues) + " JSON values");
+        return true;
+    };
+    try {
+        return json::parse(text.begin(), text.end(), limit);
+    } catch (const json::exception& e) {
+        // Also number overflow (1e400), which is not a parse_error.
+        throw RouteError(source + ": not valid JSON: " + e.what());
+    }
+}
+
+json readJsonFile(const std::string& path, size_t maxBytes) {
+    std::string text;
+    try {
+        text = readBoundedFile(path, maxBytes);
+    } catch (const FileReadError& e) {
+        throw RouteError(path + ": " + e.what());
+    }
+    return parseJson(text, path);
+}
+
 Description parseDescription(const json& j) {
     const std::string root = "$";
     if (!j.is_object()) fail(root, "expected an object");
@@ -122,10 +190,11 @@ Description parseDescription(const json& j) {
                        "profile", "tracks", "stations", "switches", "twoWay", "speedZones", "signals", "settings",
                        "scenery", "comment"});
     if (text(member(j, root, "format"), "$.format") != "velkira-route") fail("$.format", "expected \"velkira-route\"");
-    if (integer(member(j, root, "version"), "$.version") != 1) fail("$.version", "only version 1 is known");
+    if (integer(member(j, root, "version"), "$.version", INT32_MIN, INT32_MAX) != 1)
+        fail("$.version", "only version 1 is known");
 
     Description d;
-    d.route = integer(member(j, root, "route"), "$.route");
+    d.route = integer(member(j, root, "route"), "$.route", 0, 1000);
     d.name = text(member(j, root, "name"), "$.name");
     d.scene = text(member(j, root, "scene"), "$.scene");
     d.trackSet = text(member(j, root, "trackSet"), "$.trackSet");
@@ -137,50 +206,47 @@ Description parseDescription(const json& j) {
         onlyKeys(*it, p, {"lineSpeed", "crossoverSpeed", "terminusSpeed", "sidingSpeed", "carLength", "maxCars",
                           "platformLength", "stopMargin", "crossoverLength", "blockSpacing", "switchZoneMargin",
                           "controlPointSpacing", "curvePointSpacing"});
-        optNumber(*it, p, "lineSpeed", s.lineSpeed);
-        optNumber(*it, p, "crossoverSpeed", s.crossoverSpeed);
-        optNumber(*it, p, "terminusSpeed", s.terminusSpeed);
-        optNumber(*it, p, "sidingSpeed", s.sidingSpeed);
-        optNumber(*it, p, "carLength", s.carLength);
-        optNumber(*it, p, "maxCars", s.maxCars);
-        optNumber(*it, p, "platformLength", s.platformLength);
-        optNumber(*it, p, "stopMargin", s.stopMargin);
-        optNumber(*it, p, "crossoverLength", s.crossoverLength);
-        optNumber(*it, p, "blockSpacing", s.blockSpacing);
-        optNumber(*it, p, "switchZoneMargin", s.switchZoneMargin);
-        optNumber(*it, p, "controlPointSpacing", s.controlPointSpacing);
-        optNumber(*it, p, "curvePointSpacing", s.curvePointSpacing);
-        if (s.carLength <= 0 || s.maxCars <= 0) fail(p, "carLength and maxCars must be positive");
+        optInteger(*it, p, "lineSpeed", s.lineSpeed, 1, 400);
+        optInteger(*it, p, "crossoverSpeed", s.crossoverSpeed, 1, 400);
+        optInteger(*it, p, "terminusSpeed", s.terminusSpeed, 1, 400);
+        optInteger(*it, p, "sidingSpeed", s.sidingSpeed, 1, 400);
+        optNumber(*it, p, "carLength", s.carLength, 1, 100);
+        optInteger(*it, p, "maxCars", s.maxCars, 1, 40);
+        optNumber(*it, p, "platformLength", s.platformLength, 1, 4'000);
+        optNumber(*it, p, "stopMargin", s.stopMargin, 0, 500);
+        optNumber(*it, p, "crossoverLength", s.crossoverLength, 10, 2'000);
+        optNumber(*it, p, "blockSpacing", s.blockSpacing, 100, 20'000);
+        optNumber(*it, p, "switchZoneMargin", s.switchZoneMargin, 0, 1'000);
+        optNumber(*it, p, "controlPointSpacing", s.controlPointSpacing, 5, 1'000);
+        optNumber(*it, p, "curvePointSpacing", s.curvePointSpacing, 5, 1'000);
         if (s.platformLength < s.trainLength() + 2 * s.stopMargin)
             fail(p + ".platformLength", "a platform must hold the longest train (" +
                                             std::to_string(static_cast<int>(s.trainLength())) +
                                             " units) and both stop margins");
-        if (s.controlPointSpacing < 5 || s.curvePointSpacing < 5) fail(p, "control point spacing below 5 units");
-        if (s.blockSpacing < 100) fail(p + ".blockSpacing", "must be at least 100 units");
     }
 
     if (auto it = j.find("start"); it != j.end()) {
         const std::string p = "$.start";
         onlyKeys(*it, p, {"x", "y", "z", "heading"});
         double x = 0, y = 0, z = 0;
-        optNumber(*it, p, "x", x);
-        optNumber(*it, p, "y", y);
-        optNumber(*it, p, "z", z);
-        optNumber(*it, p, "heading", d.heading);
+        optNumber(*it, p, "x", x, -limits::kCoordinate, limits::kCoordinate);
+        optNumber(*it, p, "y", y, -limits::kHeight, limits::kHeight);
+        optNumber(*it, p, "z", z, -limits::kCoordinate, limits::kCoordinate);
+        optNumber(*it, p, "heading", d.heading, -360, 360);
         d.start = Vec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
     }
 
-    const json& al = member(j, root, "alignment");
-    if (!al.is_array() || al.empty()) fail("$.alignment", "expected a non-empty list");
+    const json& al = list(member(j, root, "alignment"), "$.alignment", limits::kAlignmentElements, true);
+    double len = 0;
     for (size_t i = 0; i < al.size(); ++i) {
         std::string p = "$.alignment[" + std::to_string(i) + "]";
         onlyKeys(al[i], p, {"straight", "curve", "radius", "turn"});
         AlignElement e;
         if (al[i].contains("straight")) {
-            e.length = number(al[i]["straight"], p + ".straight");
+            e.length = number(al[i]["straight"], p + ".straight", 0, limits::kLineLength);
         } else {
-            e.length = number(member(al[i], p, "curve"), p + ".curve");
-            e.radius = number(member(al[i], p, "radius"), p + ".radius");
+            e.length = number(member(al[i], p, "curve"), p + ".curve", 0, limits::kLineLength);
+            e.radius = number(member(al[i], p, "radius"), p + ".radius", 0, 1e6);
             std::string t = text(member(al[i], p, "turn"), p + ".turn");
             if (t == "left") e.turn = -1;
             else if (t == "right") e.turn = 1;
@@ -188,18 +254,22 @@ Description parseDescription(const json& j) {
             if (e.radius < 200) fail(p + ".radius", "below 200 units: no train could run it");
         }
         if (e.length <= 0) fail(p, "length must be positive");
+        // Each element is bounded, so the running sum stays finite.
+        len += e.length;
+        if (len > limits::kLineLength)
+            fail(p, "the alignment grows longer than " + numberText(limits::kLineLength) + " units");
         d.alignment.push_back(e);
     }
-    const double len = d.alignmentLength();
 
     if (auto it = j.find("profile"); it != j.end()) {
-        if (!it->is_array()) fail("$.profile", "expected a list of [chainage, height]");
+        const json& pr = list(*it, "$.profile", limits::kProfilePoints);
         double last = -1e300;
-        for (size_t i = 0; i < it->size(); ++i) {
+        for (size_t i = 0; i < pr.size(); ++i) {
             std::string p = "$.profile[" + std::to_string(i) + "]";
-            auto& e = (*it)[i];
+            auto& e = pr[i];
             if (!e.is_array() || e.size() != 2) fail(p, "expected [chainage, height]");
-            ProfilePoint pp{number(e[0], p + "[0]"), number(e[1], p + "[1]")};
+            ProfilePoint pp{number(e[0], p + "[0]", -kChainageSlack, limits::kLineLength + kChainageSlack),
+                            number(e[1], p + "[1]", -limits::kHeight, limits::kHeight)};
             if (pp.at <= last) fail(p, "chainages must increase");
             last = pp.at;
             d.profile.push_back(pp);
@@ -211,58 +281,65 @@ Description parseDescription(const json& j) {
         }
     }
 
-    const json& tr = member(j, root, "tracks");
-    if (!tr.is_array() || tr.empty()) fail("$.tracks", "expected a non-empty list");
+    const json& tr = list(member(j, root, "tracks"), "$.tracks", limits::kTracks, true);
+    double controlPoints = 0;
+    const double spacing = std::min(d.settings.controlPointSpacing, d.settings.curvePointSpacing);
     for (size_t i = 0; i < tr.size(); ++i) {
         std::string p = "$.tracks[" + std::to_string(i) + "]";
         onlyKeys(tr[i], p, {"name", "offset", "from", "to", "running", "speed"});
         TrackDesc t;
         t.name = text(member(tr[i], p, "name"), p + ".name");
         if (d.track(t.name)) fail(p + ".name", "track \"" + t.name + "\" named twice");
-        optNumber(tr[i], p, "offset", t.offset);
-        optNumber(tr[i], p, "from", t.from);
-        optNumber(tr[i], p, "to", t.to);
-        optNumber(tr[i], p, "speed", t.speed);
-        if (t.to < 0) t.to = len;
+        optNumber(tr[i], p, "offset", t.offset, -limits::kOffset, limits::kOffset);
+        t.to = len;
+        optNumber(tr[i], p, "from", t.from, -kChainageSlack, len + kChainageSlack);
+        optNumber(tr[i], p, "to", t.to, -kChainageSlack, len + kChainageSlack);
+        optInteger(tr[i], p, "speed", t.speed, 1, 400);
         if (auto r = tr[i].find("running"); r != tr[i].end()) t.running = enumValue<Direction>(*r, p + ".running");
         if (t.from < 0 || t.to > len + 1e-6 || t.to - t.from < 50)
             fail(p, "range must lie within the alignment (0 to " + std::to_string(static_cast<int>(len)) +
                         ") and be at least 50 units long");
+        controlPoints += (t.to - t.from) / spacing;
+        if (controlPoints > static_cast<double>(limits::kControlPoints))
+            fail(p, "the tracks would need more than " + std::to_string(limits::kControlPoints) +
+                        " control points at the settings' spacing");
         d.tracks.push_back(t);
     }
 
-    const json& st = member(j, root, "stations");
-    if (!st.is_array() || st.size() < 2) fail("$.stations", "expected at least two stations");
+    const json& st = list(member(j, root, "stations"), "$.stations", 64);
+    if (st.size() < 2) fail("$.stations", "expected at least two stations");
     for (size_t i = 0; i < st.size(); ++i) {
         std::string p = "$.stations[" + std::to_string(i) + "]";
         onlyKeys(st[i], p, {"id", "name", "at", "depotOf", "platforms"});
         StationDesc s;
-        s.id = integer(member(st[i], p, "id"), p + ".id");
+        s.id = integer(member(st[i], p, "id"), p + ".id", 1, INT32_MAX);
         s.name = text(member(st[i], p, "name"), p + ".name");
-        s.at = number(member(st[i], p, "at"), p + ".at");
-        optNumber(st[i], p, "depotOf", s.depotOf);
-        if (s.id <= 0) fail(p + ".id", "station ids start at 1");
-        if (std::string known = stationEnumName(s.id); !known.empty() && known != s.name)
-            fail(p + ".name", "station " + std::to_string(s.id) + " is " + known + ", not " + s.name);
+        s.at = number(member(st[i], p, "at"), p + ".at", -kChainageSlack, len + kChainageSlack);
+        optInteger(st[i], p, "depotOf", s.depotOf, 0, INT32_MAX);
+        std::string known = stationEnumName(s.id);
+        if (known.empty()) fail(p + ".id", "no station has id " + std::to_string(s.id));
+        if (known != s.name) fail(p + ".name", "station " + std::to_string(s.id) + " is " + known + ", not " + s.name);
         for (auto& o : d.stations)
             if (o.id == s.id) fail(p + ".id", "station id " + std::to_string(s.id) + " used twice");
-        const json& pl = member(st[i], p, "platforms");
-        if (!pl.is_array() || pl.empty()) fail(p + ".platforms", "expected a non-empty list");
+        const json& pl = list(member(st[i], p, "platforms"), p + ".platforms", limits::kPlatformsPerStation, true);
         for (size_t k = 0; k < pl.size(); ++k) {
             std::string q = p + ".platforms[" + std::to_string(k) + "]";
             onlyKeys(pl[k], q, {"number", "track", "side", "type", "directions", "length", "shift"});
             PlatformDesc pd;
-            pd.number = integer(member(pl[k], q, "number"), q + ".number");
+            pd.number = integer(member(pl[k], q, "number"), q + ".number", 1, 99);
             pd.track = text(member(pl[k], q, "track"), q + ".track");
             checkTrackName(d, pd.track, q + ".track", false);
             if (auto v = pl[k].find("side"); v != pl[k].end()) pd.side = enumValue<PlatFormPosition>(*v, q + ".side");
             if (auto v = pl[k].find("type"); v != pl[k].end()) pd.type = enumValue<PlatformType>(*v, q + ".type");
-            const json& dirs = member(pl[k], q, "directions");
-            if (!dirs.is_array() || dirs.empty()) fail(q + ".directions", "expected a non-empty list");
+            const json& dirs = list(member(pl[k], q, "directions"), q + ".directions", 2, true);
             for (size_t m = 0; m < dirs.size(); ++m)
                 pd.directions.push_back(enumValue<Direction>(dirs[m], q + ".directions[" + std::to_string(m) + "]"));
-            optNumber(pl[k], q, "length", pd.length);
-            optNumber(pl[k], q, "shift", pd.shift);
+            // Absent means the settings' length; a length given must be a real one.
+            if (auto v = pl[k].find("length"); v != pl[k].end()) {
+                pd.length = number(*v, q + ".length", 0, 4'000);
+                if (pd.length <= 0) fail(q + ".length", "must be positive");
+            }
+            optNumber(pl[k], q, "shift", pd.shift, -4'000, 4'000);
             for (auto& o : s.platforms)
                 if (o.number == pd.number) fail(q + ".number", "platform number used twice");
             s.platforms.push_back(pd);
@@ -278,10 +355,10 @@ Description parseDescription(const json& j) {
     }
 
     if (auto it = j.find("switches"); it != j.end()) {
-        if (!it->is_array()) fail("$.switches", "expected a list");
-        for (size_t i = 0; i < it->size(); ++i) {
+        const json& sw = list(*it, "$.switches", limits::kSwitches);
+        for (size_t i = 0; i < sw.size(); ++i) {
             std::string p = "$.switches[" + std::to_string(i) + "]";
-            auto& e = (*it)[i];
+            auto& e = sw[i];
             onlyKeys(e, p, {"name", "from", "to", "at", "length", "forceChange"});
             SwitchDesc s;
             optText(e, p, "name", s.name);
@@ -290,8 +367,11 @@ Description parseDescription(const json& j) {
             checkTrackName(d, s.from, p + ".from", false);
             checkTrackName(d, s.to, p + ".to", false);
             if (s.from == s.to) fail(p, "a switch joins two different tracks");
-            s.at = number(member(e, p, "at"), p + ".at");
-            optNumber(e, p, "length", s.length);
+            s.at = number(member(e, p, "at"), p + ".at", -kChainageSlack, len + kChainageSlack);
+            if (auto v = e.find("length"); v != e.end()) {
+                s.length = number(*v, p + ".length", 0, 2'000);
+                if (s.length < 10) fail(p + ".length", "must be at least 10 units");
+            }
             if (auto f = e.find("forceChange"); f != e.end()) {
                 if (!f->is_array() || f->size() != 2 || !(*f)[0].is_boolean() || !(*f)[1].is_boolean())
                     fail(p + ".forceChange", "expected [bool, bool]");
@@ -303,8 +383,8 @@ Description parseDescription(const json& j) {
 
     auto ranges = [&](const char* key, auto&& each) {
         if (auto it = j.find(key); it != j.end()) {
-            if (!it->is_array()) fail(std::string("$.") + key, "expected a list");
-            for (size_t i = 0; i < it->size(); ++i) each((*it)[i], std::string("$.") + key + "[" + std::to_string(i) + "]");
+            const json& l = list(*it, std::string("$.") + key, limits::kListEntries);
+            for (size_t i = 0; i < l.size(); ++i) each(l[i], std::string("$.") + key + "[" + std::to_string(i) + "]");
         }
     };
     ranges("twoWay", [&](const json& e, const std::string& p) {
@@ -316,8 +396,7 @@ Description parseDescription(const json& j) {
         SpeedZone z;
         z.range = range(e, p);
         checkTrackName(d, z.range.track, p + ".track", true);
-        z.limit = integer(member(e, p, "limit"), p + ".limit");
-        if (z.limit <= 0 || z.limit > 400) fail(p + ".limit", "expected 1 to 400 km/h");
+        z.limit = integer(member(e, p, "limit"), p + ".limit", 1, 400);
         d.speedZones.push_back(z);
     });
     ranges("signals", [&](const json& e, const std::string& p) {
@@ -325,7 +404,7 @@ Description parseDescription(const json& j) {
         SignalDesc s;
         s.track = text(member(e, p, "track"), p + ".track");
         checkTrackName(d, s.track, p + ".track", false);
-        s.at = number(member(e, p, "at"), p + ".at");
+        s.at = number(member(e, p, "at"), p + ".at", -kChainageSlack, len + kChainageSlack);
         s.direction = enumValue<Direction>(member(e, p, "direction"), p + ".direction");
         d.signals.push_back(s);
     });
@@ -334,24 +413,18 @@ Description parseDescription(const json& j) {
         const std::string p = "$.scenery";
         onlyKeys(*it, p, {"enabled", "seed", "treeSpacing", "buildingsPerStation", "groundMargin"});
         optBool(*it, p, "enabled", d.scenery.enabled);
-        optNumber(*it, p, "seed", d.scenery.seed);
-        optNumber(*it, p, "treeSpacing", d.scenery.treeSpacing);
-        optNumber(*it, p, "buildingsPerStation", d.scenery.buildingsPerStation);
-        optNumber(*it, p, "groundMargin", d.scenery.groundMargin);
-        if (d.scenery.treeSpacing < 10) fail(p + ".treeSpacing", "below 10 units");
+        int seed = static_cast<int>(d.scenery.seed);
+        optInteger(*it, p, "seed", seed, 0, INT32_MAX);
+        d.scenery.seed = static_cast<unsigned>(seed);
+        optNumber(*it, p, "treeSpacing", d.scenery.treeSpacing, 10, 10'000);
+        optInteger(*it, p, "buildingsPerStation", d.scenery.buildingsPerStation, 0, 50);
+        optNumber(*it, p, "groundMargin", d.scenery.groundMargin, 0, 5'000);
     }
     return d;
 }
 
 Description loadDescription(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw RouteError(path + ": cannot open");
-    json j;
-    try {
-        j = json::parse(in);
-    } catch (const json::parse_error& e) {
-        throw RouteError(path + ": not valid JSON: " + e.what());
-    }
+    json j = readJsonFile(path, limits::kDescriptionBytes);
     try {
         return parseDescription(j);
     } catch (const RouteError& e) {

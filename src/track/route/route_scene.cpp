@@ -5,7 +5,9 @@
 // a check lists all of them.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <optional>
 #include <iomanip>
 #include <memory>
 #include <map>
@@ -22,6 +24,7 @@ namespace {
 
 struct Obj {
     const json* j;
+    std::string path;  // JSON path of the object, for messages
     std::string id, name;
     Vec3 world{};
     Quat rot{};
@@ -30,47 +33,82 @@ struct Obj {
     std::vector<const Obj*> children;
 };
 
-Vec3 readVec(const json& j, Vec3 def) {
-    if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number())
-        return Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
-    if (j.is_object())
-        return Vec3(j.value("x", def.x), j.value("y", def.y), j.value("z", def.z));
-    return def;
+// A key of an object, or null when the object has no such key (or is no object).
+const json& at(const json& j, const char* key) {
+    static const json none;
+    if (!j.is_object()) return none;
+    auto it = j.find(key);
+    return it != j.end() ? *it : none;
+}
+
+std::string textAt(const json& j, const char* key) {
+    const json& v = at(j, key);
+    return v.is_string() ? v.get<std::string>() : std::string();
+}
+
+bool finiteNumber(const json& v, double bound) {
+    if (!v.is_number()) return false;
+    double d = v.get<double>();
+    return std::isfinite(d) && std::abs(d) <= bound;
 }
 
 const json* comp(const Obj& o, const char* type) {
-    auto it = o.j->find("components");
-    if (it == o.j->end() || !it->is_array()) return nullptr;
-    for (auto& c : *it)
-        if (c.is_object() && c.value("type", std::string()) == type) return &c;
+    const json& list = at(*o.j, "components");
+    if (!list.is_array()) return nullptr;
+    for (auto& c : list)
+        if (textAt(c, "type") == type) return &c;
     return nullptr;
 }
 
 const json& fields(const json& c) {
     static const json empty = json::object();
-    auto it = c.find("fields");
-    return it != c.end() && it->is_object() ? *it : empty;
+    const json& f = at(c, "fields");
+    return f.is_object() ? f : empty;
+}
+
+// A JSON integer at full width (positive ones are stored unsigned), or nothing.
+std::optional<int64_t> int64Of(const json& v) {
+    if (v.is_number_unsigned()) {
+        uint64_t u = v.get<uint64_t>();
+        if (u > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+        return static_cast<int64_t>(u);
+    }
+    if (v.is_number_integer()) return v.get<int64_t>();
+    return std::nullopt;
 }
 
 template <class E>
 bool enumField(const json& f, const char* key, E& out) {
-    auto it = f.find(key);
-    if (it == f.end()) return false;
-    if (it->is_string()) return enumFromName(it->get<std::string>(), out);
-    if (it->is_number_integer()) {
-        int v = it->get<int>();
-        for (auto& [e, n] : EnumNames<E>::entries())
-            if (static_cast<int>(e) == v) { out = e; return true; }
+    const json& v = at(f, key);
+    if (v.is_string()) return enumFromName(v.get<std::string>(), out);
+    if (auto n64 = int64Of(v)) {
+        int64_t n = *n64;
+        for (auto& [e, name] : EnumNames<E>::entries())
+            if (static_cast<int64_t>(e) == n) { out = e; return true; }
     }
     return false;
 }
 
-std::string refId(const json& f, const char* key) {
-    auto it = f.find(key);
-    if (it == f.end() || !it->is_object()) return {};
-    auto r = it->find("ref");
-    return r != it->end() && r->is_string() ? r->get<std::string>() : std::string();
+// An integer field that must fit an int; anything else reads as `fallback`
+// and is reported, never wrapped.
+int intField(const json& f, const char* key, int fallback, const std::string& where, std::vector<std::string>& faults) {
+    const json& v = at(f, key);
+    if (v.is_null()) return fallback;
+    if (auto n = int64Of(v); n && *n >= INT32_MIN && *n <= INT32_MAX) return static_cast<int>(*n);
+    faults.push_back(where + "." + key + ": expected an integer of at most 10 digits");
+    return fallback;
 }
+
+double numberField(const json& f, const char* key, double fallback, double bound, const std::string& where,
+                   std::vector<std::string>& faults) {
+    const json& v = at(f, key);
+    if (v.is_null()) return fallback;
+    if (finiteNumber(v, bound)) return v.get<double>();
+    faults.push_back(where + "." + key + ": expected a number within " + std::to_string(static_cast<long long>(bound)));
+    return fallback;
+}
+
+std::string refId(const json& f, const char* key) { return textAt(at(f, key), "ref"); }
 
 std::string fmt(double v) {
     std::ostringstream o;
@@ -84,16 +122,43 @@ struct Reader {
     std::vector<std::unique_ptr<Obj>> all;
     std::map<std::string, const Obj*> byId;
     std::vector<const Obj*> roots;
+    std::vector<std::string>& faults;
 
-    const Obj* add(const json& j, const Obj* parent) {
+    explicit Reader(std::vector<std::string>& f) : faults(f) {}
+
+    // [x, y, z] (or {"x":..}); a position must be finite and within the
+    // coordinate limit, so the curve code never sees an infinity.
+    Vec3 vec(const json& j, Vec3 def, const std::string& where, double bound) {
+        if (j.is_null()) return def;
+        if (j.is_array() && j.size() == 3 && finiteNumber(j[0], bound) && finiteNumber(j[1], bound) &&
+            finiteNumber(j[2], bound))
+            return Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+        if (j.is_object()) {
+            Vec3 v = def;
+            v.x = static_cast<float>(numberField(j, "x", def.x, bound, where, faults));
+            v.y = static_cast<float>(numberField(j, "y", def.y, bound, where, faults));
+            v.z = static_cast<float>(numberField(j, "z", def.z, bound, where, faults));
+            return v;
+        }
+        faults.push_back(where + ": expected three numbers within " + std::to_string(static_cast<long long>(bound)));
+        return def;
+    }
+
+    const Obj* add(const json& j, const Obj* parent, const std::string& path, int depth) {
         auto o = std::make_unique<Obj>();
         o->j = &j;
+        o->path = path;
         o->parent = parent;
-        o->id = j.value("id", std::string());
-        o->name = j.value("name", std::string());
-        Vec3 lp = j.contains("position") ? readVec(j["position"], {}) : Vec3{};
-        Quat lr = j.contains("rotation") ? Quat::euler(readVec(j["rotation"], {})) : Quat{};
-        Vec3 ls = j.contains("scale") ? readVec(j["scale"], {1, 1, 1}) : Vec3{1, 1, 1};
+        if (!j.is_object()) faults.push_back(path + ": expected an object");
+        const json& id = at(j, "id");
+        if (id.is_string()) o->id = id.get<std::string>();
+        else if (!id.is_null()) faults.push_back(path + ".id: expected a string");
+        const json& name = at(j, "name");
+        if (name.is_string()) o->name = name.get<std::string>();
+        else if (!name.is_null()) faults.push_back(path + ".name: expected a string");
+        Vec3 lp = vec(at(j, "position"), {}, path + ".position", limits::kCoordinate);
+        Quat lr = Quat::euler(vec(at(j, "rotation"), {}, path + ".rotation", 360'000));
+        Vec3 ls = vec(at(j, "scale"), {1, 1, 1}, path + ".scale", 1'000);
         if (parent) {
             Vec3 scaled(lp.x * parent->scale.x, lp.y * parent->scale.y, lp.z * parent->scale.z);
             o->world = parent->world + parent->rot * scaled;
@@ -107,8 +172,17 @@ struct Reader {
         const Obj* raw = o.get();
         all.push_back(std::move(o));
         if (!raw->id.empty()) byId[raw->id] = raw;
-        if (auto it = j.find("children"); it != j.end() && it->is_array())
-            for (auto& c : *it) const_cast<Obj*>(raw)->children.push_back(add(c, raw));
+        const json& children = at(j, "children");
+        if (children.is_array()) {
+            if (depth >= limits::kObjectDepth) {
+                faults.push_back(path + ": objects nested deeper than " + std::to_string(limits::kObjectDepth) +
+                                 " levels");
+                return raw;
+            }
+            for (size_t i = 0; i < children.size(); ++i)
+                const_cast<Obj*>(raw)->children.push_back(
+                    add(children[i], raw, path + ".children[" + std::to_string(i) + "]", depth + 1));
+        }
         return raw;
     }
 };
@@ -126,12 +200,14 @@ std::string stationEnumName(int id) {
 Network readScene(const json& scene) {
     Network n;
     auto& S = n.structural;
-    Reader rd;
-    if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array()) {
+    Reader rd(S);
+    if (!at(scene, "objects").is_array()) {
         S.push_back("not a scene document: no \"objects\" list");
         return n;
     }
-    for (auto& o : scene["objects"]) rd.roots.push_back(rd.add(o, nullptr));
+    const json& objects = scene["objects"];
+    for (size_t i = 0; i < objects.size(); ++i)
+        rd.roots.push_back(rd.add(objects[i], nullptr, "objects[" + std::to_string(i) + "]", 1));
 
     // Stations in line order, each with its sector (for a depot, the station
     // it is reached from). The train dimensions are the documented defaults.
@@ -144,14 +220,30 @@ Network readScene(const json& scene) {
         if (o->name != "TrackSet") continue;
         const json* c = comp(*o, kTrackSet);
         if (!c) continue;
-        auto ids = fields(*c).value("stations", json::array());
-        auto sectors = fields(*c).value("sectors", json::array());
+        const json& ids = at(fields(*c), "stations");
+        const json& sectors = at(fields(*c), "sectors");
+        const std::string where = o->path + ".components." + kTrackSet + ".fields";
+        if (!ids.is_array()) {
+            S.push_back(where + ".stations: expected a list of station ids");
+            continue;
+        }
+        // Station ids are StationEnum values: an id the game does not know
+        // could never be chosen or reached.
         for (size_t i = 0; i < ids.size(); ++i) {
-            if (!ids[i].is_number_integer()) continue;
-            int id = ids[i].get<int>();
-            int depotOf = i < sectors.size() && sectors[i].is_number_integer() ? sectors[i].get<int>() : 0;
+            json one{{"id", ids[i]}};
+            std::string at_i = where + ".stations[" + std::to_string(i) + "]";
+            int id = intField(one, "id", 0, at_i, S);
             std::string name = stationEnumName(id);
-            n.stations.push_back({id, name.empty() ? "station " + std::to_string(id) : name, depotOf});
+            if (id <= 0 || name.empty()) {
+                S.push_back(at_i + ": no station has id " + ids[i].dump());
+                continue;
+            }
+            int depotOf = 0;
+            if (sectors.is_array() && i < sectors.size()) {
+                json sec{{"id", sectors[i]}};
+                depotOf = intField(sec, "id", 0, where + ".sectors[" + std::to_string(i) + "]", S);
+            }
+            n.stations.push_back({id, name, depotOf});
         }
     }
     if (n.stations.empty()) S.push_back("the scene names no stations (object \"TrackSet\" with a TrackSet listing them)");
@@ -178,7 +270,19 @@ Network readScene(const json& scene) {
             NetTrack t;
             t.name = c->name;
             t.id = so->id;
-            for (auto* p : so->children) t.controlPoints.push_back(p->world);
+            double along = 0;
+            for (auto* p : so->children) {
+                if (!t.controlPoints.empty()) along += (p->world - t.controlPoints.back()).length();
+                t.controlPoints.push_back(p->world);
+            }
+            // The curve's table takes memory by length: refuse absurd tracks before measuring them.
+            if (t.controlPoints.size() > limits::kTrackPoints || !(along <= limits::kTrackLength)) {
+                S.push_back("track \"" + c->name + "\" (" + so->path + ") has " +
+                            std::to_string(t.controlPoints.size()) + " control points over " + fmt(along) +
+                            " units, beyond the limits of " + std::to_string(limits::kTrackPoints) + " points and " +
+                            fmt(limits::kTrackLength) + " units");
+                t.controlPoints.clear();
+            }
             t.measure();
             if (t.controlPoints.size() < 2) S.push_back("track \"" + c->name + "\" has fewer than two control points");
             trackOf[so->id] = static_cast<int>(n.tracks.size());
@@ -207,7 +311,7 @@ Network readScene(const json& scene) {
         } else {
             const json& f = fields(*al);
             std::string spl = refId(f, "spline");
-            it.dist = f.value("distance", 0.0);
+            it.dist = numberField(f, "distance", 0.0, limits::kTrackLength, o.path + ".components.SplineAlign.fields", S);
             if (auto t = trackOf.find(spl); t != trackOf.end()) {
                 it.track = t->second;
                 const NetTrack& tr = n.tracks[it.track];
@@ -226,8 +330,11 @@ Network readScene(const json& scene) {
             enumField(f, "direction", it.direction);
             enumField(f, "platformType", it.platformType);
             enumField(f, "platformPosition", it.side);
-            it.stationId = f.value("station_id", 0);
-            it.platformId = f.value("platform_id", 0);
+            const std::string where = o.path + ".components." + kPlatformController + ".fields";
+            it.stationId = intField(f, "station_id", 0, where, S);
+            it.platformId = intField(f, "platform_id", 0, where, S);
+            if (stationEnumName(it.stationId).empty() || it.stationId <= 0)
+                S.push_back(where + ".station_id: no station has id " + std::to_string(it.stationId));
         } else if (it.kind == TrackItemType::station) {
             S.push_back("platform item \"" + o.name + "\" has no " + kPlatformController);
         }
@@ -237,8 +344,12 @@ Network readScene(const json& scene) {
         }
         if (it.kind == TrackItemType::speedlimit) {
             if ((extra = comp(o, kSpeedLimitController))) {
-                auto sl = fields(*extra).value("speedlimit", json::array());
-                if (sl.is_array() && sl.size() == 2 && sl[0].is_number_integer() && sl[1].is_number_integer())
+                const json& sl = at(fields(*extra), "speedlimit");
+                auto kmh = [](const json& v) {
+                    auto n = int64Of(v);
+                    return n && *n >= -1000 && *n <= 1000;
+                };
+                if (sl.is_array() && sl.size() == 2 && kmh(sl[0]) && kmh(sl[1]))
                     it.limits = {sl[0].get<int>(), sl[1].get<int>()};
                 else S.push_back("speed board \"" + o.name + "\" needs two integer limits");
             } else {
@@ -257,7 +368,7 @@ Network readScene(const json& scene) {
         NetSwitch s;
         s.name = o.name;
         const json& f = fields(*ct);
-        auto dc = f.value("directionCompatible", json::array({"forward", "backward"}));
+        json dc = f.contains("directionCompatible") ? f["directionCompatible"] : json::array({"forward", "backward"});
         if (!dc.is_array() || dc.size() != 2) S.push_back("switch \"" + o.name + "\" needs two directionCompatible entries");
         else
             for (int e = 0; e < 2; ++e) {
@@ -265,7 +376,7 @@ Network readScene(const json& scene) {
                 if (!enumField(one, "v", s.directionCompatible[e]))
                     S.push_back("switch \"" + o.name + "\": directionCompatible entry " + std::to_string(e) + " is no direction");
             }
-        auto fc = f.value("force_change", json::array({false, false}));
+        const json& fc = at(f, "force_change");
         if (fc.is_array() && fc.size() == 2 && fc[0].is_boolean() && fc[1].is_boolean())
             s.forceChange = {fc[0].get<bool>(), fc[1].get<bool>()};
         if (!comp(o, kSpline)) S.push_back("switch \"" + o.name + "\" has no connecting spline");

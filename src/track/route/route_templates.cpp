@@ -1,7 +1,8 @@
 // Reading car and train lengths from the train templates.
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -15,11 +16,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Template files are read as they are: a key of the wrong type reads as absent.
+std::string textOf(const json& o, const char* key) {
+    if (!o.is_object()) return {};
+    auto it = o.find(key);
+    return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+const json& objectOf(const json& o, const char* key) {
+    static const json empty = json::object();
+    if (!o.is_object()) return empty;
+    auto it = o.find(key);
+    return it != o.end() && it->is_object() ? *it : empty;
+}
+
 const json* component(const json& o, const char* type) {
     auto it = o.find("components");
     if (it == o.end() || !it->is_array()) return nullptr;
     for (auto& c : *it)
-        if (c.is_object() && c.value("type", std::string()) == type) return &c;
+        if (textOf(c, "type") == type) return &c;
     return nullptr;
 }
 
@@ -27,15 +42,18 @@ const json* child(const json& o, const char* name) {
     auto it = o.find("children");
     if (it == o.end() || !it->is_array()) return nullptr;
     for (auto& c : *it)
-        if (c.is_object() && c.value("name", std::string()) == name) return &c;
+        if (textOf(c, "name") == name) return &c;
     return nullptr;
 }
 
 double carLength(const json& o) {
     if (const json* c = component(o, "TrainLength")) {
-        auto f = c->value("fields", json::object());
+        const json& f = objectOf(*c, "fields");
         auto l = f.find("length");
-        if (l != f.end() && l->is_number()) return l->get<double>();
+        if (l != f.end() && l->is_number()) {
+            double v = l->get<double>();
+            return std::isfinite(v) ? v : -1;
+        }
     }
     return -1;
 }
@@ -63,15 +81,14 @@ TemplateTrains readTrainTemplates(const std::string& folder) {
         if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (auto& p : files) {
-        std::ifstream in(p, std::ios::binary);
         json j;
         try {
-            j = json::parse(in);
-        } catch (const json::parse_error& e) {
-            t.problems.push_back(p.string() + ": not valid JSON");
+            j = readJsonFile(p.string(), limits::kSceneBytes);
+        } catch (const RouteError& e) {
+            t.problems.push_back(e.what());
             continue;
         }
-        if (!j.is_object() || j.value("format", "") != "velkira-template" || !j.contains("objects") ||
+        if (!j.is_object() || textOf(j, "format") != "velkira-template" || !j.contains("objects") ||
             !j["objects"].is_array() || j["objects"].size() != 1)
             continue;
         std::string key = fs::relative(p, folder).replace_extension().generic_string();
@@ -79,17 +96,18 @@ TemplateTrains readTrainTemplates(const std::string& folder) {
         ++t.templates;
     }
     // Every car anywhere in a template.
-    for (auto& [key, root] : docs) {
+    for (auto& doc : docs) {
+        const std::string& key = doc.first;
         std::function<void(const json&)> scan = [&](const json& o) {
             double l = carLength(o);
             if (l > t.longestCar) {
                 t.longestCar = l;
-                t.longestCarName = key + " (" + o.value("name", "") + ")";
+                t.longestCarName = key + " (" + textOf(o, "name") + ")";
             }
             if (auto c = o.find("children"); c != o.end() && c->is_array())
                 for (auto& ch : *c) scan(ch);
         };
-        scan(root);
+        scan(doc.second);
     }
     // Every engine's trains: the engine model and the coaches of its order.
     for (auto& [key, root] : docs) {
@@ -100,9 +118,10 @@ TemplateTrains readTrainTemplates(const std::string& folder) {
             double len = std::max(0.0, carLength(*m));
             const json* data = component(*c, "CoachData");
             if (!data) continue;
-            auto order = data->value("fields", json::object()).value("TrainOrder", json::array());
+            json order = objectOf(*data, "fields").value("TrainOrder", json::array());
+            if (!order.is_array()) order = json::array();
             for (auto& entry : order) {
-                std::string path = entry.is_object() ? entry.value("template", std::string()) : std::string();
+                std::string path = textOf(entry, "template");
                 auto it = docs.find(path);
                 if (it == docs.end()) {
                     t.problems.push_back("train template " + key + " names coach template \"" + path + "\", which is not there");
