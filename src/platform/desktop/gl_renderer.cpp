@@ -109,11 +109,11 @@ void main() {
 const char* kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
-uniform vec2 uScreen;
+uniform mat4 uMatrix;  // screen pixels to clip space (through a camera for its canvases)
 out vec2 vUv;
 void main() {
     vUv = aUv;
-    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = uMatrix * vec4(aPos, 0.0, 1.0);
 }
 )";
 
@@ -709,12 +709,75 @@ struct GlRenderBackend::Impl {
             gl::BindTexture(GL_TEXTURE_2D, tex->id);
             drawDynamic(v);
         }
+        drawCanvasesThrough(cam, proj * view);
         gl::DepthMask(GL_TRUE);
         gl::Disable(GL_SCISSOR_TEST);
         gl::BindVertexArray(0);
     }
 
     // ---- Interface
+
+    // Screen pixels to clip space over the whole screen.
+    Mat4 screenMatrix() const {
+        Mat4 m = Mat4::identity();
+        m(0, 0) = 2.0f / screen.x;
+        m(1, 1) = 2.0f / screen.y;
+        m(0, 3) = -1;
+        m(1, 3) = -1;
+        return m;
+    }
+    // Screen pixels to the world points on a canvas's plane (the map is affine).
+    static Mat4 screenToWorldMatrix(const Canvas& c) {
+        Vec3 o = c.screenToWorld({0, 0}), ex = c.screenToWorld({1, 0}) - o, ey = c.screenToWorld({0, 1}) - o;
+        Mat4 m = Mat4::identity();
+        m(0, 0) = ex.x, m(1, 0) = ex.y, m(2, 0) = ex.z;
+        m(0, 1) = ey.x, m(1, 1) = ey.y, m(2, 1) = ey.z;
+        m(0, 3) = o.x, m(1, 3) = o.y, m(2, 3) = o.z;
+        return m;
+    }
+
+    // The canvases drawn through this camera, after its meshes and tested
+    // against their depth, so a nearer object stands in front of them.
+    void drawCanvasesThrough(const Camera& cam, const Mat4& viewProj) {
+        UiSystem* ui = world->service<UiSystem>();
+        if (!ui) return;
+        bool any = false;
+        for (const UiDrawItem& item : ui->drawList()) any = any || item.camera.get() == &cam;
+        if (!any) return;
+        gl::Enable(GL_DEPTH_TEST);
+        gl::DepthFunc(GL_LEQUAL);
+        gl::DepthMask(GL_FALSE);
+        gl::Disable(GL_CULL_FACE);
+        gl::Enable(GL_BLEND);
+        gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl::UseProgram(uiProgram);
+        gl::Uniform1i(uu("uTex"), 0);
+        gl::ActiveTexture(GL_TEXTURE0);
+        gl::BindVertexArray(uiVao);
+        const Canvas* current = nullptr;
+        for (const UiDrawItem& item : ui->drawList()) {
+            if (item.camera.get() != &cam || !item.canvas) continue;
+            if (item.canvas != current) {
+                current = item.canvas;
+                setUiMatrix(viewProj * screenToWorldMatrix(*current));
+            }
+            drawItem(item);
+        }
+        gl::Disable(GL_DEPTH_TEST);
+    }
+
+    void setUiMatrix(const Mat4& m) { gl::UniformMatrix4fv(uu("uMatrix"), 1, GL_FALSE, &m.m[0][0]); }
+
+    void drawItem(const UiDrawItem& item) {
+        if (item.kind == UiDrawItem::Kind::DropdownOption) {
+            drawDropdownOption(item);
+            return;
+        }
+        const Graphic* g = item.graphic.get();
+        if (!g || !g->isActiveAndEnabled()) return;
+        if (auto* img = dynamic_cast<const UiImage*>(g)) drawImage(*img, item);
+        else if (auto* txt = dynamic_cast<const Text*>(g)) drawText(*txt, item);
+    }
 
     void uiDraw(const std::vector<UiVertex>& v, const Color& c, int mode, GLuint tex) {
         if (v.empty() || c.a <= 0) return;
@@ -863,21 +926,13 @@ struct GlRenderBackend::Impl {
         gl::Enable(GL_BLEND);
         gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         gl::UseProgram(uiProgram);
-        gl::Uniform2f(uu("uScreen"), screen.x, screen.y);
+        setUiMatrix(screenMatrix());
         gl::Uniform1i(uu("uTex"), 0);
         gl::ActiveTexture(GL_TEXTURE0);
         gl::BindVertexArray(uiVao);
         if (ui) {
-            for (const UiDrawItem& item : ui->drawList()) {
-                if (item.kind == UiDrawItem::Kind::DropdownOption) {
-                    drawDropdownOption(item);
-                    continue;
-                }
-                const Graphic* g = item.graphic.get();
-                if (!g || !g->isActiveAndEnabled()) continue;
-                if (auto* img = dynamic_cast<const UiImage*>(g)) drawImage(*img, item);
-                else if (auto* txt = dynamic_cast<const Text*>(g)) drawText(*txt, item);
-            }
+            for (const UiDrawItem& item : ui->drawList())
+                if (!item.camera) drawItem(item);  // canvases through a camera were drawn with it
         }
         if (overlay) drawOverlay(*overlay);
         gl::BindVertexArray(0);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/system/device.h"
+#include "platform/media/camera.h"
 #include "platform/media/input.h"
 #include "platform/media/input_field.h"
 #include "platform/media/input_script.h"
@@ -31,7 +32,10 @@ Rect centred(Vec2 size) { return {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y
 
 // The map from an object's local space to the screen, for a parent of a widget.
 Affine2 objectToScreen(const GameObject& g) {
-    if (auto* c = rootCanvasOn(g)) return translation(c->screenSize() * 0.5f) * scaling(c->scaleFactor());
+    if (auto* c = rootCanvasOn(g)) {
+        Rect px = c->pixelRect();
+        return translation({px.x + px.width * 0.5f, px.y + px.height * 0.5f}) * scaling(c->scaleFactor());
+    }
     if (auto* r = g.getComponent<RectTransform>()) return r->localToScreen();
     return {};
 }
@@ -81,7 +85,69 @@ void Canvas::describe(Fields<Canvas>& f) {
         .field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .field("constantScaleFactor", &Canvas::constantScaleFactor)
-        .field("sortingOrder", &Canvas::sortingOrder);
+        .field("sortingOrder", &Canvas::sortingOrder)
+        .field("renderMode", &Canvas::renderMode)
+        .field("worldCamera", &Canvas::worldCamera)
+        .field("planeDistance", &Canvas::planeDistance);
+}
+
+Camera* Canvas::renderCamera() const {
+    const Canvas& root = rootCanvas();
+    if (root.renderMode != CanvasRenderMode::ScreenSpaceCamera) return nullptr;
+    Camera* cam = root.worldCamera.get();
+    return cam && cam->isActiveAndEnabled() && cam->pixelRect().width > 0 && cam->pixelRect().height > 0 ? cam
+                                                                                                         : nullptr;
+}
+
+Rect Canvas::pixelRect() const {
+    if (Camera* cam = renderCamera()) return cam->pixelRect();
+    Vec2 s = screenSize();
+    return {0, 0, s.x, s.y};
+}
+
+namespace {
+// World units per screen pixel across and up a camera's view at a distance.
+Vec2 worldPerPixel(const Camera& cam, float distance) {
+    Rect px = cam.pixelRect();
+    float h = cam.orthographic ? 2.0f * cam.orthographicSize
+                               : 2.0f * distance * std::tan(cam.fieldOfView * 0.5f * kDeg2Rad);
+    float w = h * cam.aspect();
+    return {px.width > 0 ? w / px.width : 0.0f, px.height > 0 ? h / px.height : 0.0f};
+}
+float planeOf(const Canvas& root, const Camera& cam) {
+    float d = root.planeDistance;
+    if (!std::isfinite(d)) d = 100;
+    return std::clamp(d, cam.nearClipPlane, cam.farClipPlane);
+}
+}  // namespace
+
+Vec3 Canvas::screenToWorld(Vec2 screen) const {
+    Camera* cam = renderCamera();
+    if (!cam) return {screen.x, screen.y, 0};
+    float d = planeOf(rootCanvas(), *cam);
+    Rect px = cam->pixelRect();
+    Vec2 k = worldPerPixel(*cam, d);
+    const Transform& t = cam->transform();
+    float ox = (screen.x - (px.x + px.width * 0.5f)) * k.x, oy = (screen.y - (px.y + px.height * 0.5f)) * k.y;
+    return t.position() + t.forward() * d + t.right() * ox + t.up() * oy;
+}
+
+void Canvas::placeInCamera() {
+    if (!isRootCanvas()) return;
+    Camera* cam = renderCamera();
+    if (!cam) return;
+    float d = planeOf(*this, *cam);
+    Vec2 k = worldPerPixel(*cam, d);
+    float sf = scaleFactor();
+    const Transform& ct = cam->transform();
+    transform().setPosition(ct.position() + ct.forward() * d);
+    transform().setRotation(ct.rotation());
+    // The world scale wanted, taken back through whatever the canvas hangs under.
+    Vec3 want{k.x * sf, k.y * sf, k.y * sf};
+    Vec3 parent{1, 1, 1};
+    if (const Transform* p = transform().parent()) parent = p->lossyScale();
+    auto div = [](float a, float b) { return std::fabs(b) > 1e-12f ? a / b : a; };
+    transform().setLocalScale({div(want.x, parent.x), div(want.y, parent.y), div(want.z, parent.z)});
 }
 
 bool Canvas::isRootCanvas() const {
@@ -107,7 +173,8 @@ float Canvas::scaleFactor() const {
     if (&root != this) return root.scaleFactor();
     if (scaleMode == CanvasScaleMode::ConstantPixelSize)
         return constantScaleFactor > 0 && std::isfinite(constantScaleFactor) ? constantScaleFactor : 1.0f;
-    Vec2 s = screenSize();
+    Rect px = pixelRect();
+    Vec2 s{px.width, px.height};
     if (!(referenceResolution.x > 0) || !(referenceResolution.y > 0) || !(s.x > 0) || !(s.y > 0)) return 1.0f;
     float lw = std::log2(s.x / referenceResolution.x);
     float lh = std::log2(s.y / referenceResolution.y);
@@ -115,7 +182,10 @@ float Canvas::scaleFactor() const {
 }
 
 Vec2 Canvas::size() const {
-    if (isRootCanvas()) return screenSize() / scaleFactor();
+    if (isRootCanvas()) {
+        Rect px = pixelRect();
+        return Vec2{px.width, px.height} / scaleFactor();
+    }
     auto* r = getComponent<RectTransform>();
     return r ? r->size() : Vec2{};
 }
@@ -605,8 +675,7 @@ void UiSystem::forceUpdateCanvases() {
     std::vector<Canvas*> roots;
     for (Canvas* c : world_.findComponents<Canvas>())
         if (c->isRootCanvas()) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    sortByStacking(roots);
     for (Canvas* c : roots) {
         // What lies above a root canvas still hides or fades it (the game
         // hides its head-up display by scaling a parent to zero).
@@ -651,6 +720,28 @@ void UiSystem::forceUpdateCanvases() {
     }
 }
 
+void UiSystem::sortByStacking(std::vector<Canvas*>& roots) const {
+    // Canvases through cameras first, in the cameras' drawing order; overlays last.
+    std::vector<Camera*> cams = Camera::allCameras(world_);
+    auto camIndex = [&](const Canvas* c) {
+        Camera* cam = c->renderCamera();
+        if (!cam) return static_cast<long>(cams.size());
+        return static_cast<long>(std::find(cams.begin(), cams.end(), cam) - cams.begin());
+    };
+    std::vector<std::pair<long, Canvas*>> keyed;
+    for (Canvas* c : roots) {
+        keyed.emplace_back(camIndex(c), c);
+        c->placeInCamera();
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        if (a.second->sortingOrder != b.second->sortingOrder) return a.second->sortingOrder < b.second->sortingOrder;
+        bool through = a.second->renderCamera() != nullptr;
+        return through && a.second->planeDistance > b.second->planeDistance;  // far first
+    });
+    for (size_t i = 0; i < roots.size(); ++i) roots[i] = keyed[i].second;
+}
+
 void UiSystem::appendTree(const GameObject& obj, const Canvas& canvas, float alpha, bool blocks) {
     if (!obj.activeInHierarchy() || zeroScaled(obj)) return;
     if (auto* group = obj.getComponent<CanvasGroup>(); group && group->enabled()) {
@@ -676,6 +767,7 @@ void UiSystem::appendTree(const GameObject& obj, const Canvas& canvas, float alp
         item.local = rt.rect();
         item.corners = rt.screenCorners();
         item.scaleFactor = canvas.scaleFactor();
+        item.camera = Ref<Camera>(canvas.renderCamera());
         drawList_.push_back(item);
     }
     for (auto& child : obj.children()) appendTree(*child, canvas, alpha, blocks);
@@ -715,10 +807,17 @@ const Graphic* UiSystem::pointerTargetAt(Vec2 p) const {
     return hitTest(p);
 }
 
-bool UiSystem::isPointerOverWidget(Vec2 p) const {
+bool UiSystem::isPointerOverWidget(Vec2 p) const { return isPointerOverWidget(p, nullptr); }
+
+bool UiSystem::isPointerOverWidget(Vec2 p, const Camera* camera) const {
     // An open drop-down list takes every press (one outside it closes the list).
     if (openDropdown_) return true;
-    if (hitTest(p)) return true;
+    // Topmost first: the camera's own canvas lies over whatever was drawn before it.
+    for (const Graphic* g : hitTestAll(p)) {
+        const Canvas* c = g->rectTransform().canvas();
+        if (!camera || !c || c->renderCamera() != camera) return true;
+        break;
+    }
     auto* overlay = world_.service<DebugOverlay>();
     return overlay && overlay->isPointerOverButton(p);
 }
@@ -862,9 +961,9 @@ UiSystem& installUi(World& world) {
         auto* physics = world.service<Physics>();
         if (!physics || physics == registered) return;
         physics->addScreenBlocker(
-            [weak](Vec2 p) {
+            [weak](Vec2 p, const Camera* camera) {
                 auto u = weak.lock();
-                return u && u->isPointerOverWidget(p);
+                return u && u->isPointerOverWidget(p, camera);
             },
             weak.lock().get());
         registered = physics;

@@ -20,6 +20,22 @@
 // the anchored position or the Transform moves the widget. A child canvas is
 // laid out as a plain widget of the canvas above it.
 //
+// Canvases through a camera. A root canvas in ScreenSpaceCamera mode with
+// a `worldCamera` covers that camera's viewport instead of the screen and
+// lies in the camera's space: the widget system places the canvas object
+// `planeDistance` in front of the camera, turned with it and scaled so that
+// its rectangle fills the view at that distance. Its widgets' transforms
+// are then true world poses (a collider on a widget is hit by the camera's
+// rays exactly where the widget is drawn), and the camera draws the canvas
+// with its own view, after its meshes and tested against their depth: a 3D
+// object nearer than the plane is drawn over the canvas, and an overlay
+// canvas goes over both. Without a usable camera (none, disabled, inactive)
+// the canvas is drawn as an overlay. The stacking order, for drawing and
+// hit testing: canvases through cameras by the cameras' drawing order, then
+// sorting order, then nearer planes on top; overlay canvases by sorting
+// order above them all. Widgets through a camera do not block that camera's
+// own screen rays (they are in its space), only other cameras'.
+//
 // Frames. When a frame begins, after the input service has taken the frame's
 // input, the `UiSystem` lays out every canvas and builds the draw list, then
 // delivers the pointer events of the frame; it lays out again just before
@@ -75,6 +91,7 @@ namespace vk {
 
 class World;
 class Input;
+class Camera;
 class Canvas;
 class UiSystem;
 class InputField;
@@ -92,6 +109,7 @@ struct Affine2 {
 };
 
 enum class CanvasScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
+enum class CanvasRenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1 };
 enum class ImageType { Simple = 0, Sliced, Tiled, Filled };
 enum class FillMethod { Horizontal = 0, Vertical, Radial90, Radial180, Radial360 };
 enum class FontStyle { Normal = 0, Bold, Italic, BoldAndItalic };
@@ -107,6 +125,23 @@ public:
     float matchWidthOrHeight = 0;
     float constantScaleFactor = 1;  // with ConstantPixelSize
     int sortingOrder = 0;
+    CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpaceOverlay;
+    Ref<Camera> worldCamera;     // with ScreenSpaceCamera
+    float planeDistance = 100;  // world units in front of the camera
+
+    // The camera this canvas (or its root) is drawn through: with
+    // ScreenSpaceCamera its world camera while that is enabled on an active
+    // object; nullptr for an overlay.
+    Camera* renderCamera() const;
+    // Where the root canvas lies in screen pixels: the camera's viewport, or
+    // the whole screen for an overlay.
+    Rect pixelRect() const;
+    // The world point drawn at a screen point (pixels) on the canvas plane;
+    // for an overlay (x, y, 0).
+    Vec3 screenToWorld(Vec2 screen) const;
+    // Puts a canvas through a camera on its plane (the widget system does it
+    // at every layout).
+    void placeInCamera();
 
     // True when no canvas is above this one.
     bool isRootCanvas() const;
@@ -423,6 +458,7 @@ struct UiDrawItem {
     Rect local;                          // the graphic's rectangle in its local space
     std::array<Vec2, 4> corners{};       // screen pixels, as RectTransform::screenCorners
     float scaleFactor = 1;               // of the canvas (font sizes scale with it)
+    Ref<Camera> camera;                  // drawn through this camera; empty for an overlay
 };
 
 class UiSystem {
@@ -446,6 +482,9 @@ public:
     // True when a widget (or an open drop-down list, or a debug overlay
     // button) is under the point: the 3D ray cast is blocked there.
     bool isPointerOverWidget(Vec2 screen) const;
+    // The same for the screen rays of `camera`: widgets drawn through that
+    // camera itself do not count.
+    bool isPointerOverWidget(Vec2 screen, const Camera* camera) const;
 
     // Delivers the frame's pointer events from the input service.
     void processInput(const Input& input);
@@ -482,6 +521,7 @@ private:
     void release(int id, Vec2 p, bool canceled);
     int dropdownRowAt(Vec2 p) const;
     void layoutCanvas(const Canvas& c);
+    void sortByStacking(std::vector<Canvas*>& roots) const;
     void appendTree(const GameObject& obj, const Canvas& canvas, float alpha, bool blocks);
 
     World& world_;
@@ -502,6 +542,8 @@ UiSystem& installUi(World& world);
 
 VK_ENUM_NAMES(vk::CanvasScaleMode, {vk::CanvasScaleMode::ConstantPixelSize, "ConstantPixelSize"},
               {vk::CanvasScaleMode::ScaleWithScreenSize, "ScaleWithScreenSize"})
+VK_ENUM_NAMES(vk::CanvasRenderMode, {vk::CanvasRenderMode::ScreenSpaceOverlay, "ScreenSpaceOverlay"},
+              {vk::CanvasRenderMode::ScreenSpaceCamera, "ScreenSpaceCamera"})
 VK_ENUM_NAMES(vk::ImageType, {vk::ImageType::Simple, "Simple"}, {vk::ImageType::Sliced, "Sliced"},
               {vk::ImageType::Tiled, "Tiled"}, {vk::ImageType::Filled, "Filled"})
 VK_ENUM_NAMES(vk::FillMethod, {vk::FillMethod::Horizontal, "Horizontal"}, {vk::FillMethod::Vertical, "Vertical"},
