@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes assets/templates/RouteInfo.json: the station graph of both routes.
+"""The station graph of both routes, written into assets/templates/RouteInfo.json
+by scripts/make_catalogue.py (running this script runs that one).
 
 Each route is a line of stations from its start terminus (the "previous"
 end) to its far terminus (the "next" end), in the order a train meets them.
@@ -27,7 +28,11 @@ def ref(name):
     return {"ref": "n_" + name}
 
 
-def main():
+DEPOTS = {"Mumbai_Shed", "Tambaram_Shed"}
+
+
+def graph():
+    """The node objects of both routes and the node names in list order."""
     children = []
     order = []
     for route, state, line in ROUTES:
@@ -37,21 +42,19 @@ def main():
                 "id": "n_" + name, "name": name,
                 "components": [{"type": "CityClass", "fields": {
                     "stationid": IDS[name],
-                    "isjuction": False,
+                    "isjuction": name not in DEPOTS,
                     "route_id": [route],
                     "previous_cities": [ref(line[i - 1])] if i > 0 else [],
                     "next_cities": [ref(line[i + 1])] if i + 1 < len(line) else [],
                     "isAISpawn": True,
                     "State": state,
                 }}]})
-    doc = {"format": "velkira-template", "version": 1, "objects": [{
-        "id": "routeinfo", "name": "RouteInfo",
-        "components": [{"type": "Routeinfo", "fields": {"cities": [ref(n) for n in order]}}],
-        "children": [{"name": "cities", "children": children}]}]}
-    path = os.path.join(os.path.dirname(__file__), "..", "assets", "templates", "RouteInfo.json")
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+    return children, order
+
+
+def main():
+    import make_catalogue
+    make_catalogue.main()
 
 
 if __name__ == "__main__":

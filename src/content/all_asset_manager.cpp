@@ -1,21 +1,40 @@
 #include "content/all_asset_manager.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 
+#include "content/asset_bundle_download.h"
+#include "menus/menu_plm.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/core/world.h"
+#include "platform/system/web.h"
 
 namespace vk {
 
 void AllAssetManager::loadBuiltInInfos() {
-    for (size_t i = 0; i < Infos.size(); ++i) {
-        if (!world().resources().exists(kInfoTemplates[i])) continue;
-        GameObject* info = world().instantiateTemplate(kInfoTemplates[i]);
-        if (!info) continue;  // a broken template is logged by the store
-        world().keepAcrossLoads(*info);
-        Infos[i] = info;
+    auto keep = [&](const char* path) -> GameObject* {
+        if (!world().resources().exists(path)) return nullptr;
+        GameObject* obj = world().instantiateTemplate(path);
+        if (!obj) return nullptr;  // a broken template is logged by the store
+        world().keepAcrossLoads(*obj);
+        return obj;
+    };
+    if (GameObject* root = keep(kCatalogueTemplate)) gameInfo = root;
+    for (size_t i = 0; i < Infos.size(); ++i)
+        if (GameObject* info = keep(kInfoTemplates[i])) Infos[i] = info;
+}
+
+AssetBundleClass* AllAssetManager::GetAssetFromID(int32_t id) const {
+    for (auto& info : Infos) {
+        GameObject* o = info.get();
+        if (!o) continue;
+        for (auto& child : o->children())
+            if (auto* abc = child->getComponent<AssetBundleClass>(); abc && abc->id == id) return abc;
     }
+    return nullptr;
 }
 
 std::vector<CityClass*> AllAssetManager::cities() const {
@@ -84,6 +103,80 @@ std::vector<CityClass*> AllAssetManager::GetCityClassesFromRouteId(int32_t route
         if (onRoute && std::find(out.begin(), out.end(), node) == out.end()) out.push_back(node);
     }
     return out;
+}
+
+Co AllAssetManager::SetDownloads(int32_t asset_id) {
+    count = 1;
+    auto* web = world().service<WebService>();
+    if (!web || webServiceBase.empty()) co_return;
+    auto request = web->postForm(webServiceBase + kDownloadCounterFeedPath,
+                                 {{"id", std::to_string(asset_id)}, {"Count", std::to_string(count)}});
+    while (!request->isDone()) co_await nextFrame();
+}
+
+Co AllAssetManager::GetDownloads(int32_t asset_id) {
+    auto* web = world().service<WebService>();
+    if (!web || webServiceBase.empty()) co_return;
+    auto request = web->postForm(webServiceBase + kDownloadCounterPath, {{"id", std::to_string(asset_id)}});
+    while (!request->isDone()) co_await nextFrame();
+    if (request->hasError() || DownloadCountEvent.empty()) co_return;
+    const std::string& reply = request->text();
+    if (reply.empty()) {
+        DownloadCountEvent.raise(asset_id, 0);
+        co_return;
+    }
+    size_t comma = reply.find(',');
+    if (comma == std::string::npos) co_return;
+    size_t end = reply.find(',', comma + 1);
+    std::string second = reply.substr(comma + 1, end == std::string::npos ? std::string::npos : end - comma - 1);
+    if (second.empty()) co_return;
+    char* stop = nullptr;
+    errno = 0;
+    long value = std::strtol(second.c_str(), &stop, 10);
+    if (errno != 0 || *stop != '\0' || value < INT32_MIN || value > INT32_MAX) co_return;
+    DownloadCountEvent.raise(asset_id, static_cast<int32_t>(value));
+}
+
+namespace {
+void collect(const GameObject& o, std::vector<AssetBundleClass*>& out, AssetBundleType only, bool filter) {
+    for (auto* abc : o.getComponents<AssetBundleClass>())
+        if (!filter || abc->assetType == only) out.push_back(abc);
+    for (auto& ch : o.children()) collect(*ch, out, only, filter);
+}
+}  // namespace
+
+void AllAssetManager::deleteStored(const std::vector<AssetBundleClass*>& descriptors) const {
+    AssetBundleDownload* service = MenuPLM::assetBundleDownload.get();
+    for (AssetBundleClass* abc : descriptors) {
+        if (service) {
+            if (service->checkIfExists(*abc) == CheckResult::downloaded) service->deleteLocalData(*abc);
+        } else {
+            AssetBundleDownload::deleteStoredFile(world(), *abc);
+        }
+    }
+}
+
+void AllAssetManager::deleteAllAssets() {
+    std::vector<AssetBundleClass*> all;
+    for (auto& info : Infos)
+        if (info) collect(*info, all, AssetBundleType::none, false);
+    if (gameInfo) collect(*gameInfo, all, AssetBundleType::none, false);
+    if (auto* own = MenuPLM::GameInfoAssetBundle.get()) all.push_back(own);
+    deleteStored(all);
+}
+
+void AllAssetManager::deleteAllInfos() {
+    std::vector<AssetBundleClass*> all;
+    if (gameInfo) collect(*gameInfo, all, AssetBundleType::none, false);
+    if (auto* own = MenuPLM::GameInfoAssetBundle.get()) all.push_back(own);
+    deleteStored(all);
+}
+
+void AllAssetManager::deleteAsset(AssetBundleType _type) {
+    std::vector<AssetBundleClass*> all;
+    for (auto& info : Infos)
+        if (info) collect(*info, all, _type, true);
+    deleteStored(all);
 }
 
 VK_REGISTER_COMPONENT(AllAssetManager)

@@ -14,7 +14,9 @@ void CityClass::describe(Fields<CityClass>& f) {
         .field("State", &CityClass::State);
 }
 
-void Routeinfo::describe(Fields<Routeinfo>& f) { f.field("cities", &Routeinfo::cities); }
+void Routeinfo::describe(Fields<Routeinfo>& f) {
+    f.field("cities", &Routeinfo::cities).field("routeClass", &Routeinfo::routeClass);
+}
 
 VK_REGISTER_COMPONENT(CityClass)
 VK_REGISTER_COMPONENT(Routeinfo)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "content/catalogue.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
 
@@ -36,13 +37,15 @@ public:
     bool isJunction() const { return stationid == -1; }
 };
 
-// The route catalogue info (the built-in template "RouteInfo"): the station
-// graph's nodes for the registry's queries.
+// The route catalogue info (the built-in template "RouteInfo"): the route
+// entries (index = Route value) and the station graph's nodes for the
+// registry's queries (also the children of its child "cities").
 class Routeinfo : public Component {
     VK_COMPONENT(Routeinfo)
 public:
     static void describe(Fields<Routeinfo>& f);
     std::vector<Ref<GameObject>> cities;
+    std::vector<Ref<RouteClass>> routeClass;
 };
 
 }  // namespace vk

@@ -1,10 +1,13 @@
 #pragma once
-// The selected run, a component on the process-wide object "GameData"
-// (reached as Game::gameData). So far the fields the game scene and the
-// trains read; the career fields come with the career screens.
+// The selection of a run, a component on the process-wide object "GameData"
+// (reached as Game::gameData). Every career sub-level is a GameData too,
+// authored in its chapter template; a career start puts the chosen one in
+// place of Game::gameData.
 
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
@@ -29,6 +32,19 @@ public:
     Weather weather = Weather::Clear;
     // The journey: the start first, the destination last, the stops between in order.
     std::vector<StationEnum> stationId;
+    ExperiencesType Experience_Type = ExperiencesType::None;
+    // The career chapter template (its ChapterData lists the experiences).
+    Ref<GameObject> chapterLevel_Object;
+    CompletionState completionState = CompletionState::Playable;
 };
+
+namespace detail {
+// A Train in data: {"ID": 2, "name": "Chennai EMU"}.
+template <>
+struct Codec<Train> {
+    static void read(Train& d, const nlohmann::json& v, LoadContext& c);
+    static void copy(const Train& s, Train& d, const std::function<Object*(Object*)>&) { d = s; }
+};
+}  // namespace detail
 
 }  // namespace vk

@@ -202,6 +202,36 @@ void DataFiles::writeAll(const SafePath& path, std::span<const uint8_t> bytes) {
     if (d.fd >= 0 && ::fsync(d.fd) != 0) log::warning("files: syncing the folder " + dir.string() + " failed");
 }
 
+namespace {
+std::atomic<unsigned> partialCounter{0};
+}
+
+fs::path DataFiles::temporaryFile(const SafePath& folder) {
+    fs::path dir = fullPath(folder);
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) throw FileError("writing into " + dir.string() + ": the folder does not exist");
+    removeStalePartials(dir);
+    return dir / (std::string(kPartialPrefix) + std::to_string(getpid()) + "-t" + std::to_string(partialCounter++));
+}
+
+void DataFiles::commitFile(const fs::path& temp, const SafePath& path) {
+    if (path.isRoot()) throw FileError("writing " + root_.string() + ": it is the data folder");
+    fs::path dir = fullPath(path.parent());
+    fs::path target = fullPath(path);
+    if (temp.parent_path() != dir || !isPartial(temp.filename().string()))
+        throw FileError("replacing " + target.string() + ": " + temp.string() + " is not a temporary file of its folder");
+    {
+        Fd file;
+        file.fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file.fd < 0) fail(temp, "opening", errno);
+        if (::fsync(file.fd) != 0) fail(temp, "syncing", errno);
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) fail(target, "replacing", errno);
+    Fd d;
+    d.fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d.fd >= 0 && ::fsync(d.fd) != 0) log::warning("files: syncing the folder " + dir.string() + " failed");
+}
+
 std::vector<uint8_t> DataFiles::readAll(const SafePath& path) const {
     fs::path full = fullPath(path);
     Fd file;

@@ -82,6 +82,15 @@ public:
     void writeAll(const SafePath& path, std::span<const uint8_t> bytes);
     void writeAll(const SafePath& path, std::string_view bytes);
     std::vector<uint8_t> readAll(const SafePath& path) const;
+
+    // For bytes that arrive over time (a download): a fresh temporary file
+    // name in `folder` (which must exist). Listings hide it and a later write
+    // in that folder removes it once its writer is gone. Nothing is created.
+    std::filesystem::path temporaryFile(const SafePath& folder);
+    // Puts a finished temporary file of that folder in place of `path`:
+    // synced, renamed over the target, the folder synced. Throws FileError
+    // (the temporary file is then left for the caller to remove).
+    void commitFile(const std::filesystem::path& temp, const SafePath& path);
     // Names of the files and folders in a folder, sorted.
     std::vector<std::string> list(const SafePath& folder = {}) const;
 

@@ -1,0 +1,116 @@
+#include "support/content_fixture.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+
+#include "menus/menu_plm.h"
+
+namespace vk::test {
+
+namespace fs = std::filesystem;
+
+ContentWorld::ContentWorld(std::shared_ptr<WebService> web, std::string serverBase) : serverBase_(std::move(serverBase)) {
+    std::string pattern = (fs::temp_directory_path() / "velkira-content-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    folder_ = pattern;
+    WorldOptions wo;
+    wo.dataDir = folder_;
+    world_ = std::make_unique<World>(wo);
+    files_ = std::make_shared<DataFiles>(folder_);
+    world_->setService<DataFiles>(files_);
+    toasts_ = std::make_shared<HeadlessToasts>();
+    world_->setService<Toasts>(toasts_);
+    if (!web) {
+        headless_ = std::make_shared<HeadlessWebService>();
+        web = headless_;
+    }
+    installWeb(*world_, web);
+    GameObject& reg = world_->create("AllAssetManager");
+    registry_ = &reg.addComponent<AllAssetManager>();
+    registry_->serverLinks = {serverBase_, "http://unused.test/"};
+    world_->keepAcrossLoads(reg);
+    GameObject& svc = world_->create("assetBundleDownload");
+    service_ = &svc.addComponent<AssetBundleDownload>();
+    world_->keepAcrossLoads(svc);
+    MenuPLM::allAssetManager = registry_;
+    MenuPLM::assetBundleDownload = service_;
+    GameObject& info = world_->create("EngineInfo");
+    world_->keepAcrossLoads(info);
+    info_ = &info;
+    registry_->Infos[0] = &info;
+    service_->downloadResultEvent.subscribe([this](const DownloadResultDataNew& r) {
+        results.push_back(r);
+        assetNames.push_back(r.asset ? r.asset->name() : "");
+    });
+    service_->DownloadResultCompletedEvent.subscribe([this] { ++completed; });
+}
+
+ContentWorld::~ContentWorld() {
+    results.clear();
+    world_.reset();
+    MenuPLM::allAssetManager = nullptr;
+    MenuPLM::assetBundleDownload = nullptr;
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+}
+
+AssetBundleClass& ContentWorld::entry(const std::string& name, const std::vector<uint8_t>& bundle, int32_t id,
+                                      const std::string& link) {
+    GameObject& o = world_->create(name, &info_->transform());
+    auto& abc = o.addComponent<AssetBundleClass>();
+    abc.downloadState = DownloadState::not_downloaded;
+    abc.assetType = AssetBundleType::engine;
+    abc.id = id;
+    abc.asset_name = name;
+    abc.local_link = link;
+    abc.server_link = link + name + ".assetBundles";
+    abc.bundle_bytes = static_cast<int64_t>(bundle.size());
+    abc.bundle_sha256 = sha256Hex(bundle);
+    return abc;
+}
+
+fs::path ContentWorld::storedFile(const AssetBundleClass& e) const {
+    return folder_ / "assets" / (e.local_link + e.asset_name + ".assetBundles");
+}
+
+std::vector<std::string> ContentWorld::storeListing() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    fs::path root = folder_ / "assets";
+    if (!fs::exists(root, ec)) return out;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file()) out.push_back(fs::relative(it->path(), root).string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool ContentWorld::runUntil(const std::function<bool()>& done, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (done()) return true;
+        world_->step();
+    }
+    return done();
+}
+
+std::vector<uint8_t> testBundle(const std::string& name, size_t padding, bool compress) {
+    BundleContents c;
+    c.identity = name;
+    c.assetOrder = {name};
+    c.templates[name] = R"({"format": "velkira-template", "version": 1, "objects": [{"name": ")" + name +
+                        R"(", "children": [{"name": "Model"}]}]})";
+    c.files["sounds/" + name + ".wav"] = std::vector<uint8_t>(64, 7);
+    if (padding) {
+        std::mt19937_64 random(42);
+        std::vector<uint8_t> pad(padding);
+        for (auto& b : pad) b = static_cast<uint8_t>(random());
+        c.files["padding.bin"] = std::move(pad);
+    }
+    c.compress = compress;
+    return writeBundle(c);
+}
+
+}  // namespace vk::test

@@ -1,0 +1,10 @@
+# Checks every built bundle with the game's own reader.
+file(GLOB_RECURSE bundles ${OUT}/*.assetBundles)
+list(FILTER bundles EXCLUDE REGEX "/again/")
+if(NOT bundles)
+  message(FATAL_ERROR "no bundles in ${OUT}")
+endif()
+execute_process(COMMAND ${TOOL} check ${bundles} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "a built bundle does not check")
+endif()
