@@ -129,7 +129,7 @@ THUMBS = {
 
 # ---- entry content
 
-def engine_template(name, lower, upper, band, coach_lower, coach_upper, coach_band):
+def engine_template(name, lower, upper, band, coach_lower, coach_upper, coach_band, top_speed):
     coaches = 8
     model = trains.coach_model(name + "_CoachModel", coach_lower, coach_upper, coach_band, "ICF")
     model["id"] = name + "_coachmodel"
@@ -138,7 +138,9 @@ def engine_template(name, lower, upper, band, coach_lower, coach_upper, coach_ba
     return template(trains.obj(name, children=[
         trains.engine_model("EngineModel", lower, upper, band, True),
         trains.engine_model("EngineModel_AI", "silver", "silver", band, False),
-        trains.obj("EnginePower", children=[
+        trains.obj("EnginePower", components=[trains.comp("EnginePowerCalculation", {
+            "top_speed": top_speed, "max_power": 400,
+            "power_curve": [[0, 0.75], [0.5, 0.6], [0.8, 0.5], [1.0, 0.45], [1.3, 0.2]]})], children=[
             trains.obj("EngineSoundObject", components=[
                 trains.audio("engine_loop", "engine_loop.wav", True, True, 0.1),
                 trains.audio("horn", "horn.wav", False, False, 1.0, 100.0),
@@ -328,9 +330,9 @@ def main():
     # Sources of the downloadable bundles (the route's comes from its scene).
     bundles = os.path.join(ASSETS, "bundles")
     write_json(os.path.join(bundles, "ChennaiEMU", "ChennaiEMU.json"),
-               engine_template("ChennaiEMU", "teal", "sand", "teal", "sand", "sand", "teal"))
+               engine_template("ChennaiEMU", "teal", "sand", "teal", "sand", "sand", "teal", 110))
     write_json(os.path.join(bundles, "MumbaiACEMU", "MumbaiACEMU.json"),
-               engine_template("MumbaiACEMU", "white", "white", "blue", "white", "white", "blue"))
+               engine_template("MumbaiACEMU", "white", "white", "blue", "white", "white", "blue", 120))
     write_json(os.path.join(bundles, "ChennaiEMU_Coach", "ChennaiEMU_Coach.json"),
                coach_template("ChennaiEMU_Coach", "sand", "sand", "teal"))
     write_json(os.path.join(bundles, "MumbaiAC_Coach", "MumbaiAC_Coach.json"),

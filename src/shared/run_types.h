@@ -36,12 +36,6 @@ enum class ExperiencesType : int32_t {
     Rail_Mariyal = 18,
 };
 
-// The career experiences (each a kind of run of a chapter).
-enum class ExperiencesType : int32_t {
-    None = 0, Early_Morning = 1, Rush_Hour = 2, Ladies_Only = 3, Rain = 4, Last_Local = 5, Dabbawala = 6,
-    Match_Day = 7, Fast_Service = 8, Rail_Roko = 9, Maintenance = 10, EMU_Shed = 11, Vendors = 12, Visarjan = 13,
-    RoundTrip = 14, Pongal = 15, Jallikattu = 16, Chennai_Port = 17, Rail_Mariyal = 18
-};
 // A career sub-level: Unlock means still locked.
 enum class CompletionState : int32_t { Playable = 0, Finished = 1, Unlock = 2 };
 
@@ -91,16 +85,6 @@ VK_ENUM_NAMES(vk::ExperiencesType, {vk::ExperiencesType::None, "None"},
               {vk::ExperiencesType::Chennai_Port, "Chennai_Port"},
               {vk::ExperiencesType::Rail_Mariyal, "Rail_Mariyal"})
 VK_ENUM_NAMES(vk::Route, {vk::Route::Mumbai, "Mumbai"}, {vk::Route::Chennai, "Chennai"})
-VK_ENUM_NAMES(vk::ExperiencesType, {vk::ExperiencesType::None, "None"},
-              {vk::ExperiencesType::Early_Morning, "Early_Morning"}, {vk::ExperiencesType::Rush_Hour, "Rush_Hour"},
-              {vk::ExperiencesType::Ladies_Only, "Ladies_Only"}, {vk::ExperiencesType::Rain, "Rain"},
-              {vk::ExperiencesType::Last_Local, "Last_Local"}, {vk::ExperiencesType::Dabbawala, "Dabbawala"},
-              {vk::ExperiencesType::Match_Day, "Match_Day"}, {vk::ExperiencesType::Fast_Service, "Fast_Service"},
-              {vk::ExperiencesType::Rail_Roko, "Rail_Roko"}, {vk::ExperiencesType::Maintenance, "Maintenance"},
-              {vk::ExperiencesType::EMU_Shed, "EMU_Shed"}, {vk::ExperiencesType::Vendors, "Vendors"},
-              {vk::ExperiencesType::Visarjan, "Visarjan"}, {vk::ExperiencesType::RoundTrip, "RoundTrip"},
-              {vk::ExperiencesType::Pongal, "Pongal"}, {vk::ExperiencesType::Jallikattu, "Jallikattu"},
-              {vk::ExperiencesType::Chennai_Port, "Chennai_Port"}, {vk::ExperiencesType::Rail_Mariyal, "Rail_Mariyal"})
 VK_ENUM_NAMES(vk::CompletionState, {vk::CompletionState::Playable, "Playable"},
               {vk::CompletionState::Finished, "Finished"}, {vk::CompletionState::Unlock, "Unlock"})
 VK_ENUM_NAMES(vk::StationEnum, {vk::StationEnum::Dummy, "Dummy"},
