@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/media/input.h"
+#include "platform/media/input_script.h"
 #include "platform/media/render.h"
 #include "platform/media/ui.h"
 
@@ -36,9 +37,10 @@ GameObject& place(World& w, const std::string& name, GameObject& parent, Vec2 an
 
 Color panelColour() { return {0.063f, 0.094f, 0.125f, 0.75f}; }
 
-// A head-up canvas of 34 widgets: four panels with read-outs and labels,
-// eight cab buttons with captions, two levers and a message board; `texts`
-// gets the ten read-outs that change while driving.
+// A head-up canvas of 34 widgets: four panels with two read-outs and a
+// label each, seven cab buttons with captions, two levers (one with its
+// notch read-out) and a message board; `texts` gets the ten texts that
+// change while driving.
 GameObject& buildHud(World& w, std::vector<Text*>& texts) {
     auto& canvasObj = w.create("hud");
     auto& canvas = canvasObj.addComponent<Canvas>();
@@ -60,7 +62,7 @@ GameObject& buildHud(World& w, std::vector<Text*>& texts) {
         l.fontSize = 18;
         l.color = {0.72f, 0.75f, 0.78f, 1};
     }
-    for (int b = 0; b < 8; ++b) {  // 8 buttons × (image + caption) = 16
+    for (int b = 0; b < 7; ++b) {  // 7 buttons × (image + caption) = 14
         auto& btn = place(w, "button", canvasObj, {1, 0}, {96, 64}, {-20.0f - 104 * (b % 4), 20.0f + 72 * (b / 4)});
         btn.addComponent<UiImage>().color = {0.95f, 0.66f, 0, 1};
         btn.addComponent<Button>();
@@ -71,8 +73,12 @@ GameObject& buildHud(World& w, std::vector<Text*>& texts) {
         cap.alignment = TextAnchor::MiddleCenter;
         cap.color = {0.06f, 0.09f, 0.12f, 1};
     }
-    auto& lever = place(w, "lever", canvasObj, {0, 0}, {60, 240}, {20, 20});  // 2 levers
+    auto& lever = place(w, "lever", canvasObj, {0, 0}, {60, 240}, {20, 20});  // 2 levers, one with a read-out
     lever.addComponent<UiImage>().color = panelColour();
+    auto& notch = place(w, "notch", lever, {0, 1}, {60, 30}, {0, 0}).addComponent<Text>();
+    notch.fontSize = 18;
+    notch.alignment = TextAnchor::MiddleCenter;
+    texts.push_back(&notch);
     auto& board = place(w, "board", canvasObj, {0.5f, 1}, {600, 50}, {0, -150});  // 1 + 1 message = 2
     board.addComponent<UiImage>().color = panelColour();
     auto& msg = place(w, "message", board, {0, 0}, {600, 50}, {0, 0}).addComponent<Text>();
@@ -82,7 +88,6 @@ GameObject& buildHud(World& w, std::vector<Text*>& texts) {
     texts.push_back(&msg);
     auto& brake = place(w, "brake", canvasObj, {0, 0}, {60, 240}, {90, 20});
     brake.addComponent<UiImage>().color = panelColour();
-    texts.resize(10);
     return canvasObj;
 }
 
@@ -219,6 +224,13 @@ void drawnFrames(benchmark::State& state, Build build) {
     }
     state.counters["drawCalls"] = desktop.renderer()->drawCalls();
 }
+
+// The same frame with nothing on the canvas: what clearing, copying and
+// presenting the 1280 × 720 frame costs by itself.
+void BM_EmptyFrameDrawn(benchmark::State& state) {
+    drawnFrames(state, [](World& w, std::vector<Text*>&) { w.create("empty").addComponent<Canvas>(); });
+}
+BENCHMARK(BM_EmptyFrameDrawn)->Unit(benchmark::kMicrosecond);
 
 void BM_HudFrameDrawn(benchmark::State& state) {
     drawnFrames(state, [](World& w, std::vector<Text*>& texts) { buildHud(w, texts); });

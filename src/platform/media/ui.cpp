@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/system/device.h"
 #include "platform/media/camera.h"
@@ -181,6 +182,16 @@ float Canvas::scaleFactor() const {
     return std::exp2(lerp(lw, lh, clamp01(matchWidthOrHeight)));
 }
 
+void Canvas::onEnable() {
+    if (auto* ui = world().service<UiSystem>())
+        if (std::find(ui->canvases_.begin(), ui->canvases_.end(), this) == ui->canvases_.end())
+            ui->canvases_.push_back(this);
+}
+
+void Canvas::onDisable() {
+    if (auto* ui = world().service<UiSystem>()) std::erase(ui->canvases_, this);
+}
+
 Vec2 Canvas::size() const {
     if (isRootCanvas()) {
         Rect px = pixelRect();
@@ -223,14 +234,18 @@ Rect RectTransform::parentRectangle() const {
 
 Rect RectTransform::rect() const {
     if (auto* c = rootCanvasOn(gameObject())) return centred(c->size());
-    Rect parent = parentRectangle();
+    return rectIn(parentRectangle());
+}
+
+Rect RectTransform::rectIn(const Rect& parent) const {
     Vec2 span = mul(Vec2{parent.width, parent.height}, anchorMax - anchorMin);
     Vec2 size = span + sizeDelta;
     return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 
-Vec2 RectTransform::anchorReference() const {
-    Rect p = parentRectangle();
+Vec2 RectTransform::anchorReference() const { return anchorReferenceIn(parentRectangle()); }
+
+Vec2 RectTransform::anchorReferenceIn(const Rect& p) const {
     Vec2 origin{p.x, p.y}, size{p.width, p.height};
     Vec2 lo = origin + mul(size, anchorMin);
     Vec2 hi = origin + mul(size, anchorMax);
@@ -239,8 +254,11 @@ Vec2 RectTransform::anchorReference() const {
 
 void RectTransform::sync() const {
     if (rootCanvasOn(gameObject())) return;
+    syncWith(anchorReference());
+}
+
+void RectTransform::syncWith(Vec2 ref) const {
     Vec3 lp = transform().localPosition();
-    Vec2 ref = anchorReference();
     // Someone moved the Transform since we last wrote it: that move wins.
     if (hasWritten_ && (lp.x != written_.x || lp.y != written_.y)) anchored_ = Vec2{lp.x, lp.y} - ref;
     Vec2 want = ref + anchored_;
@@ -669,31 +687,135 @@ bool hasHandler(const GameObject& g) {
 
 }  // namespace
 
+namespace {
+
+// Where an object stands in the hierarchy, for ties in draw order: scene
+// roots first, then kept objects, each by sibling order down the tree.
+std::vector<int> hierarchyKey(const GameObject& g) {
+    std::vector<int> key;
+    const GameObject* top = &g;
+    for (const GameObject* o = &g; o; o = o->parent()) {
+        key.push_back(o->transform().siblingIndex());
+        top = o;
+    }
+    key.push_back(top->scene() ? 0 : 1);
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+}  // namespace
+
+void UiSystem::gatherInputs(std::vector<float>& out) const {
+    out.clear();
+    auto put = [&](auto... v) { (out.push_back(static_cast<float>(v)), ...); };
+    Vec2 screen = screenSize();
+    put(screen.x, screen.y);
+    const Dropdown* d = openDropdown_.get();
+    put(d ? static_cast<double>(reinterpret_cast<std::uintptr_t>(d) & 0xFFFFFF) : -1.0, d ? d->options.size() : 0);
+    auto object = [&](const GameObject& g) {
+        const Transform& t = g.transform();
+        Vec3 p = t.localPosition(), sc = t.localScale();
+        Quat q = t.localRotation();
+        put(p.x, p.y, p.z, sc.x, sc.y, q.x, q.y, q.z, q.w);
+        for (auto& comp : g.components()) {
+            if (auto* r = dynamic_cast<const RectTransform*>(comp.get()))
+                put(r->anchorMin.x, r->anchorMin.y, r->anchorMax.x, r->anchorMax.y, r->pivot.x, r->pivot.y,
+                    r->sizeDelta.x, r->sizeDelta.y, r->anchored_.x, r->anchored_.y);
+            else if (auto* c = dynamic_cast<const Canvas*>(comp.get())) {
+                put(static_cast<int>(c->scaleMode), c->referenceResolution.x, c->referenceResolution.y,
+                    c->matchWidthOrHeight, c->constantScaleFactor, c->sortingOrder, static_cast<int>(c->renderMode),
+                    c->planeDistance);
+                // A canvas through a camera follows the camera's pose and view.
+                if (const Camera* cam = c->isRootCanvas() ? c->renderCamera() : nullptr) {
+                    Vec3 cp = cam->transform().position();
+                    Quat cq = cam->transform().rotation();
+                    Rect px = cam->pixelRect();
+                    put(cp.x, cp.y, cp.z, cq.x, cq.y, cq.z, cq.w, px.x, px.y, px.width, px.height, cam->fieldOfView,
+                        cam->orthographic, cam->orthographicSize, cam->aspect(), cam->nearClipPlane,
+                        cam->farClipPlane);
+                }
+            }
+            else if (auto* cg = dynamic_cast<const CanvasGroup*>(comp.get()))
+                put(cg->alpha, cg->blocksRaycasts, cg->ignoreParentGroups);
+            else if (auto* sel = dynamic_cast<const Selectable*>(comp.get()))
+                put(static_cast<double>(reinterpret_cast<std::uintptr_t>(sel->targetGraphic.get()) & 0xFFFFFF));
+        }
+    };
+    auto walk = [&](auto& self, const GameObject& g) -> void {
+        if (!g.activeInHierarchy()) return;
+        object(g);
+        for (auto& child : g.children()) self(self, *child);
+    };
+    for (const Canvas* c : canvases_) {
+        if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+        for (const GameObject* g = c->gameObject().parent(); g; g = g->parent()) object(*g);
+        walk(walk, c->gameObject());
+    }
+}
+
+void UiSystem::updateCanvases() {
+    uint64_t structure = world_.structureRevision();
+    gatherInputs(scratch_);
+    if (layouts_ > 0 && structure == inputsStructure_ && scratch_ == inputs_) return;
+    forceUpdateCanvases();
+}
+
 void UiSystem::forceUpdateCanvases() {
+    ++layouts_;
+    // Placement writes Transforms (their x and y follow the rectangles), so
+    // the inputs are read after it.
+    struct After {
+        UiSystem& ui;
+        ~After() {
+            ui.gatherInputs(ui.inputs_);
+            ui.inputsStructure_ = ui.world_.structureRevision();
+        }
+    } after{*this};
     drawList_.clear();
     tints_.clear();
-    std::vector<Canvas*> roots;
-    for (Canvas* c : world_.findComponents<Canvas>())
-        if (c->isRootCanvas()) roots.push_back(c);
-    sortByStacking(roots);
-    for (Canvas* c : roots) {
+    struct Root {
+        Canvas* canvas;
+        std::vector<int> key;
+        Place place;
+    };
+    std::vector<Root> roots;
+    for (Canvas* c : canvases_) {
+        if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
         // What lies above a root canvas still hides or fades it (the game
         // hides its head-up display by scaling a parent to zero).
-        float alpha = 1;
-        bool blocks = true, hidden = false, groupsDone = false;
+        Place place;
+        bool hidden = c->gameObject().pendingDestroy(), groupsDone = false;
         for (const GameObject* g = c->gameObject().parent(); g && !hidden; g = g->parent()) {
-            hidden = zeroScaled(*g);
+            hidden = zeroScaled(*g) || g->pendingDestroy();
             auto* group = g->getComponent<CanvasGroup>();
             if (!group || !group->enabled() || groupsDone) continue;
-            alpha *= clamp01(group->alpha);
-            blocks = blocks && group->blocksRaycasts;
+            place.alpha *= clamp01(group->alpha);
+            place.blocks = place.blocks && group->blocksRaycasts;
             groupsDone = group->ignoreParentGroups;
         }
-        if (!hidden) appendTree(c->gameObject(), *c, alpha, blocks);
+        if (!hidden) roots.push_back({c, hierarchyKey(c->gameObject()), place});
     }
-    for (auto& item : drawList_)
-        for (auto& [g, sel] : tints_)
-            if (item.graphic.get() == g) item.tintedBy = Ref<Selectable>(sel);
+    // Hierarchy order first, as ties in the stacking keep it.
+    std::sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) { return a.key < b.key; });
+    std::vector<Canvas*> order;
+    for (Root& r : roots) order.push_back(r.canvas);
+    sortByStacking(order);
+    for (Canvas* c : order) {
+        Root& r = *std::find_if(roots.begin(), roots.end(), [c](const Root& x) { return x.canvas == c; });
+        float sf = c->scaleFactor();
+        Rect px = c->pixelRect();
+        r.place.toScreen = translation({px.x + px.width * 0.5f, px.y + px.height * 0.5f}) * scaling(sf);
+        r.place.rect = centred(c->size());
+        appendTree(c->gameObject(), *c, r.place, sf);
+    }
+    if (!tints_.empty()) {
+        std::sort(tints_.begin(), tints_.end());
+        for (auto& item : drawList_) {
+            const Graphic* g = item.graphic.get();
+            auto it = std::lower_bound(tints_.begin(), tints_.end(), std::pair<const Graphic*, Selectable*>{g, nullptr});
+            if (it != tints_.end() && it->first == g) item.tintedBy = Ref<Selectable>(it->second);
+        }
+    }
 
     Dropdown* d = openDropdown_.get();
     if (d && !d->isInteractable()) {
@@ -742,11 +864,16 @@ void UiSystem::sortByStacking(std::vector<Canvas*>& roots) const {
     for (size_t i = 0; i < roots.size(); ++i) roots[i] = keyed[i].second;
 }
 
-void UiSystem::appendTree(const GameObject& obj, const Canvas& canvas, float alpha, bool blocks) {
+void UiSystem::appendTree(const GameObject& obj, const Canvas& canvas, const Place& parent, float sf) {
     if (!obj.activeInHierarchy() || zeroScaled(obj)) return;
-    if (auto* group = obj.getComponent<CanvasGroup>(); group && group->enabled()) {
-        alpha = (group->ignoreParentGroups ? 1.0f : alpha) * clamp01(group->alpha);
-        blocks = (group->ignoreParentGroups || blocks) && group->blocksRaycasts;
+    bool isRoot = &obj == &canvas.gameObject();
+    Place here = parent;
+    if (auto* group = obj.getComponent<CanvasGroup>(); group && group->enabled() && !isRoot) {
+        here.alpha = (group->ignoreParentGroups ? 1.0f : parent.alpha) * clamp01(group->alpha);
+        here.blocks = (group->ignoreParentGroups || parent.blocks) && group->blocksRaycasts;
+    } else if (group && group->enabled()) {
+        here.alpha = (group->ignoreParentGroups ? 1.0f : parent.alpha) * clamp01(group->alpha);
+        here.blocks = (group->ignoreParentGroups || parent.blocks) && group->blocksRaycasts;
     }
     // Collected first: a graphic without a RectTransform gets one added here.
     std::vector<Graphic*> graphics;
@@ -756,21 +883,41 @@ void UiSystem::appendTree(const GameObject& obj, const Canvas& canvas, float alp
         if (auto* sel = dynamic_cast<Selectable*>(comp.get()); sel && sel->enabled())
             if (const Graphic* target = sel->targetGraphic.get()) tints_.emplace_back(target, sel);
     }
+    if (!isRoot) {
+        RectTransform* rt = obj.getComponent<RectTransform>();
+        if (!rt && !graphics.empty()) rt = &graphics.front()->rectTransform();
+        if (rt) {
+            here.rect = rt->rectIn(parent.rect);
+            rt->syncWith(rt->anchorReferenceIn(parent.rect));
+            Vec2 pos = rt->written_;
+            const Transform& t = obj.transform();
+            Quat q = t.localRotation();
+            Vec3 s = t.localScale();
+            Vec3 ex = q * Vec3{s.x, 0, 0};
+            Vec3 ey = q * Vec3{0, s.y, 0};
+            here.toScreen = parent.toScreen * Affine2{ex.x, ex.y, ey.x, ey.y, pos.x, pos.y};
+        } else {
+            // A plain object between widgets: its children are placed on the screen itself.
+            here.toScreen = {};
+            here.rect = {};
+        }
+    }
     for (Graphic* g : graphics) {
-        RectTransform& rt = g->rectTransform();
         UiDrawItem item;
         item.graphic = Ref<Graphic>(g);
         item.canvas = &canvas;
-        item.groupAlpha = alpha;
-        item.blocksRaycasts = blocks;
-        item.toScreen = rt.localToScreen();
-        item.local = rt.rect();
-        item.corners = rt.screenCorners();
-        item.scaleFactor = canvas.scaleFactor();
+        item.groupAlpha = here.alpha;
+        item.blocksRaycasts = here.blocks;
+        item.toScreen = here.toScreen;
+        item.local = here.rect;
+        const Rect& r = here.rect;
+        item.corners = {here.toScreen.apply({r.x, r.y}), here.toScreen.apply({r.x, r.y + r.height}),
+                        here.toScreen.apply({r.x + r.width, r.y + r.height}), here.toScreen.apply({r.x + r.width, r.y})};
+        item.scaleFactor = sf;
         item.camera = Ref<Camera>(canvas.renderCamera());
         drawList_.push_back(item);
     }
-    for (auto& child : obj.children()) appendTree(*child, canvas, alpha, blocks);
+    for (auto& child : obj.children()) appendTree(*child, canvas, here, sf);
 }
 
 Color UiSystem::drawColor(const UiDrawItem& item, const Color& own) {
@@ -953,6 +1100,7 @@ UiSystem& installUi(World& world) {
     if (!world.service<Input>()) installInput(world);
     auto ui = std::make_shared<UiSystem>(world);
     world.setService<UiSystem>(ui);
+    ui->canvases_ = world.findComponents<Canvas>();  // enabled before the system was there
     std::weak_ptr<UiSystem> weak = ui;
     // Widgets take touches before the 3D scene: the physics ray casts from the
     // screen ask us first. Physics may be installed after the widgets, so look
@@ -972,7 +1120,7 @@ UiSystem& installUi(World& world) {
     world.frameStarted().subscribe([weak, &world, blockRays]() mutable {
         if (auto u = weak.lock()) {
             blockRays();
-            u->forceUpdateCanvases();
+            u->updateCanvases();
             if (auto* in = world.service<Input>()) {
                 u->processInput(*in);
                 u->processTyping(*in);
@@ -980,7 +1128,7 @@ UiSystem& installUi(World& world) {
         }
     });
     world.beforeRender().subscribe([weak] {
-        if (auto u = weak.lock()) u->forceUpdateCanvases();
+        if (auto u = weak.lock()) u->updateCanvases();
     });
     return *ui;
 }

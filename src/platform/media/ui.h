@@ -143,6 +143,12 @@ public:
     // at every layout).
     void placeInCamera();
 
+protected:
+    void onEnable() override;
+    void onDisable() override;
+
+public:
+
     // True when no canvas is above this one.
     bool isRootCanvas() const;
     // The root canvas this one belongs to (itself when root).
@@ -200,6 +206,11 @@ private:
     Rect parentRectangle() const;
     Vec2 anchorReference() const;
     void sync() const;
+    // The same from a parent rectangle the caller knows (the layout's walk
+    // from the canvas down, which so computes each rectangle once).
+    Rect rectIn(const Rect& parent) const;
+    Vec2 anchorReferenceIn(const Rect& parent) const;
+    void syncWith(Vec2 reference) const;
 
     mutable Vec2 anchored_{};
     mutable Vec2 written_{};
@@ -474,6 +485,13 @@ public:
 
     // Lays out every canvas now and rebuilds the draw list.
     void forceUpdateCanvases();
+    // Lays out only when something that placement depends on changed since
+    // the last layout (objects, components, activity, poses, rectangles,
+    // canvas and group settings, the screen, the open drop-down); a text's
+    // or colour's change needs none. The frame hooks call this.
+    void updateCanvases();
+    // Layouts made so far (a figure for tests and benchmarks).
+    int64_t layoutCount() const { return layouts_; }
     const std::vector<UiDrawItem>& drawList() const { return drawList_; }
 
     // Raycast-target graphics under a screen point, topmost first.
@@ -522,7 +540,23 @@ private:
     int dropdownRowAt(Vec2 p) const;
     void layoutCanvas(const Canvas& c);
     void sortByStacking(std::vector<Canvas*>& roots) const;
-    void appendTree(const GameObject& obj, const Canvas& canvas, float alpha, bool blocks);
+    friend class Canvas;
+    friend UiSystem& installUi(World& world);
+    // The walk from a root canvas down: each object's map to the screen and
+    // rectangle come from its parent's, computed once.
+    struct Place {
+        Affine2 toScreen;   // the object's local space to screen pixels
+        Rect rect;          // its rectangle in that space
+        float alpha = 1;
+        bool blocks = true;
+    };
+    void appendTree(const GameObject& obj, const Canvas& canvas, const Place& parent, float scaleFactor);
+    std::vector<Canvas*> canvases_;  // enabled canvases, kept by their enable hooks
+    // What the last layout was made from; compared by updateCanvases.
+    void gatherInputs(std::vector<float>& out) const;
+    std::vector<float> inputs_, scratch_;
+    uint64_t inputsStructure_ = 0;
+    int64_t layouts_ = 0;
 
     World& world_;
     std::optional<Vec2> screenSize_;

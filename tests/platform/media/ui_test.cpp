@@ -697,3 +697,38 @@ TEST(UiSystem, ButtonsShowPressedAndDisabledAndGroupsFadeAndLockPanels) {
     f.tap({400, 300});
     EXPECT_EQ(f.clicks, 2);
 }
+
+TEST(UiSystem, CanvasesAreLaidOutOnlyWhenSomethingPlacementDependsOnChanged) {
+    PressFixture f;
+    auto& caption = f.widget<Text>("caption", f.face.gameObject(), {50, 50}, {100, 40});
+    f.world.step();
+    struct Case {
+        const char* what;
+        std::function<void(PressFixture&)> change;
+        bool laysOut;
+    };
+    const Case cases[] = {
+        {"nothing", [](PressFixture&) {}, false},
+        {"a text", [&](PressFixture&) { caption.setText("88 km/h"); }, false},
+        {"a colour", [](PressFixture& f) { f.face.color = Color::red(); }, false},
+        {"a moved widget", [](PressFixture& f) { f.face.rectTransform().setAnchoredPosition({10, 10}); }, true},
+        {"a moved Transform", [](PressFixture& f) { f.panel.transform().setLocalPosition({5, 5, 0}); }, true},
+        {"a resized widget", [](PressFixture& f) { f.face.rectTransform().sizeDelta = {80, 80}; }, true},
+        {"a hidden widget", [](PressFixture& f) { f.face.gameObject().setActive(false); }, true},
+        {"a new widget", [](PressFixture& f) { f.widget("new", f.c.gameObject(), {50, 50}, {10, 10}); }, true},
+        {"the screen", [](PressFixture& f) { f.ui.setScreenSize({1024, 768}); }, true},
+        {"a group's alpha", [](PressFixture& f) { f.panel.gameObject().addComponent<CanvasGroup>(); }, true},
+    };
+    for (const Case& c : cases) {
+        int64_t before = f.ui.layoutCount();
+        c.change(f);
+        f.world.step();
+        EXPECT_EQ(f.ui.layoutCount() - before, c.laysOut ? 1 : 0) << c.what;  // at the frame's start, not again
+        f.world.step();
+    }
+    // What the layout reused is still right: the moved face is hit where it now is.
+    f.face.gameObject().setActive(true);
+    f.world.step();
+    Rect r = f.face.rectTransform().screenRect();
+    EXPECT_EQ(f.ui.hitTest({r.x + r.width / 2, r.y + r.height / 2}), &caption);
+}
