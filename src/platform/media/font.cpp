@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/core/log.h"
 
@@ -50,6 +51,9 @@ struct FontSet::Impl {
             if (f) FT_Done_Face(f);
         if (library) FT_Done_FreeType(library);
     }
+    // Advances by style, pixel size and character: layout runs for every
+    // label at every widget layout, and loading glyphs is the slow part.
+    mutable std::unordered_map<uint64_t, int> advances;
     FT_Face face(int style) const {
         FT_Face f = faces[style & 3];
         return f ? f : faces[0];
@@ -102,15 +106,22 @@ TextLayout FontSet::layout(std::string_view text, int pixelSize, int style, floa
     TextLayout out;
     pixelSize = std::clamp(pixelSize, 1, 512);
     FT_Face face = impl_->face(style);
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
     std::u32string chars = decodeUtf8(text);
 
-    std::map<char32_t, int> advances;
+    const uint64_t keyBase = (static_cast<uint64_t>(style & 3) << 40) | (static_cast<uint64_t>(pixelSize) << 21);
+    bool sized = false;
+    auto& cache = impl_->advances;
     auto advance = [&](char32_t c) -> int {
-        auto it = advances.find(c);
-        if (it != advances.end()) return it->second;
+        uint64_t key = keyBase | static_cast<uint64_t>(c);
+        auto it = cache.find(key);
+        if (it != cache.end()) return it->second;
+        if (!sized) {
+            FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
+            sized = true;
+        }
         int a = FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0 ? 0 : static_cast<int>(face->glyph->advance.x >> 6);
-        advances.emplace(c, a);
+        if (cache.size() > 65536) cache.clear();
+        cache.emplace(key, a);
         return a;
     };
     const int tabStep = std::max(1, advance(U' ') * kTabSpaces);
@@ -161,6 +172,7 @@ TextLayout FontSet::layout(std::string_view text, int pixelSize, int style, floa
         i = end;
     }
 
+    if (!sized) FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
     out.ascender = static_cast<int>(face->size->metrics.ascender >> 6);
     out.descender = static_cast<int>(-(face->size->metrics.descender >> 6));
     out.lineHeight = std::max(1, static_cast<int>(face->size->metrics.height >> 6));

@@ -1,4 +1,5 @@
 #include "platform/media/ui.h"
+#include "platform/media/ui_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -739,6 +740,8 @@ void UiSystem::gatherInputs(std::vector<float>& out) const {
                 put(cg->alpha, cg->blocksRaycasts, cg->ignoreParentGroups);
             else if (auto* sel = dynamic_cast<const Selectable*>(comp.get()))
                 put(static_cast<double>(reinterpret_cast<std::uintptr_t>(sel->targetGraphic.get()) & 0xFFFFFF));
+            else
+                layoutInputs(*comp, out);
         }
     };
     auto walk = [&](auto& self, const GameObject& g) -> void {
@@ -800,6 +803,7 @@ void UiSystem::forceUpdateCanvases() {
     std::vector<Canvas*> order;
     for (Root& r : roots) order.push_back(r.canvas);
     sortByStacking(order);
+    for (Canvas* c : order) applyLayout(c->gameObject());
     for (Canvas* c : order) {
         Root& r = *std::find_if(roots.begin(), roots.end(), [c](const Root& x) { return x.canvas == c; });
         float sf = c->scaleFactor();
