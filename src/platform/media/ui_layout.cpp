@@ -299,6 +299,14 @@ void applyLayout(GameObject& root) {
 void layoutInputs(const Component& comp, std::vector<float>& out) {
     auto put = [&](auto... v) { (out.push_back(static_cast<float>(v)), ...); };
     if (!comp.enabled()) return;
+    // A text's or sprite's size counts only where something measures it: a
+    // fitter on its widget or a group on it or above it.
+    auto measured = [&] {
+        const GameObject& g = comp.gameObject();
+        if (enabledOn<ContentSizeFitter>(g) || enabledOn<LayoutGroup>(g)) return true;
+        return g.parent() && enabledOn<LayoutGroup>(*g.parent());
+    };
+    if (dynamic_cast<const Graphic*>(&comp) && !measured()) return;
     if (auto* t = dynamic_cast<const Text*>(&comp)) {
         // The text itself as a length and a 24-bit hash (exact in a float).
         put(t->text.size(), std::hash<std::string>{}(t->text) & 0xFFFFFF, t->fontSize, static_cast<int>(t->fontStyle));

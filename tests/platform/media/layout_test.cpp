@@ -110,6 +110,13 @@ TEST(Layout, AVerticalListOfRowsFromATemplateTakesEachRowsPreferredHeight) {
     EXPECT_FLOAT_EQ(heights[1], rows[1]->preferredSize(384).y);
     EXPECT_GT(heights[1], 30) << "the wrapped text is taller than the minimum";
     EXPECT_FLOAT_EQ(content.size().y, 4 + 4 + heights[0] + heights[1] + heights[2] + 2 * 6);
+
+    // A changed text is laid out again at the next frame (layout only runs when its inputs change).
+    w.world.step();
+    float before = content.size().y;
+    rows[0]->setText(texts[1]);
+    w.world.step();
+    EXPECT_FLOAT_EQ(content.size().y, before - heights[0] + heights[1]);
 }
 
 TEST(Layout, AHorizontalGroupSharesRoomByFlexibleWeightsAndShrinksTowardMinimums) {
