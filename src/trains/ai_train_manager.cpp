@@ -337,13 +337,14 @@ Co AITrainManager::ReRoute() {
 
     const Candidate* chosen = nullptr;
     size_t chosenIndex = 0;
-    for (int round = 0;; ++round) {
-        // After a whole round without a platform, the train's own points no
-        // longer count as occupying the platforms of the station it stands at:
-        // a train in a depot covers both of its platform ends and would
-        // otherwise never leave. (Elsewhere the first round decides, so a train
-        // still leaves by a platform that no train stands beside.)
-        const TrainController* self = round > 0 ? &tc : nullptr;
+    // The train's own points never count as occupying a platform of the
+    // station it stands at: otherwise two trains shuttling between a pair of
+    // stations in opposite phase each stand on the other's only way out, and
+    // a train in a depot covers every platform end it could leave by. So a
+    // train goes on in its own sense wherever a platform leads on, and turns
+    // only when the new destination lies the other way.
+    const TrainController* self = &tc;
+    for (;;) {
         for (size_t i = 0; i < candidates.size(); ++i) {
             auto platforms = tm.getStation(current_station, candidates[i].node->stationid, PlatformType::passenger, self);
             if (platforms.empty()) {

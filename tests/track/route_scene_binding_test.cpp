@@ -129,7 +129,7 @@ TEST_P(RouteSceneBinding, TheNetworkBindsAndEveryStationReachesEveryOther) {
 
 // A train standing at a platform of each station, heading for each neighbour,
 // gets a full path from the game's own path search, ending at a platform of
-// that neighbour (from a depot's first platform, a partial one to its second).
+// that neighbour.
 TEST_P(RouteSceneBinding, TheSearchFindsAFullPathBetweenNeighbours) {
     const RouteCase& rc = GetParam();
     World w;
@@ -173,15 +173,8 @@ TEST_P(RouteSceneBinding, TheSearchFindsAFullPathBetweenNeighbours) {
             ASSERT_NE(last, nullptr);
             auto* pc = last->getComponent<PlatformController>();
             ASSERT_NE(pc, nullptr) << last->name();
-            if (t.finder->state == PathFinderState::full_path) {
-                EXPECT_EQ(pc->station_id, to) << last->name();
-            } else {
-                // Two platforms of a depot in a row: the search takes the
-                // path as far as the next one, which leads on.
-                EXPECT_EQ(t.finder->state, PathFinderState::half_path) << start->name();
-                EXPECT_EQ(pc->station_id, from) << last->name();
-                EXPECT_TRUE(pc->reaches(to)) << last->name();
-            }
+            EXPECT_EQ(t.finder->state, PathFinderState::full_path) << start->name();
+            EXPECT_EQ(pc->station_id, to) << last->name();
             // Free what it holds and take it off the network for the next one.
             manager->unsubscribeAll(*t.controller);
             manager->removeTrackItem(item);

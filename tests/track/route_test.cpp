@@ -297,10 +297,6 @@ TEST(RouteCheck, BrokenDescriptionsAreReportedClearly) {
         {"a connecting spline shorter than a car",
          [](json& j) { j["switches"][2]["length"] = 20; },
          "switch \"B lower\": connecting spline of 20.5 units is not longer than the longest car (25.0)"},
-        {"a terminus with one platform track",
-         [](json& j) { j["stations"][0]["platforms"].erase(1); },
-         "with a train standing at \"Chhatrapati Shivaji Terminus P1 backward\", no free platform of "
-         "Chhatrapati_Shivaji_Terminus leads toward Byculla, so that train could not be re-routed"},
         {"a terminus that cannot turn trains round",
          [](json& j) { j["switches"].erase(1); },
          "a train arriving at \"Chhatrapati Shivaji Terminus P2 backward\" cannot be turned round toward Byculla"},

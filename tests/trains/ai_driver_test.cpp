@@ -269,3 +269,102 @@ TEST_F(AiDriverTest, ItsOwnPointsDoNotOccupyThePlatformItLeavesFrom) {
 
 }  // namespace
 }  // namespace vk::testing
+
+namespace vk::testing {
+namespace {
+
+// Re-routing at station 1 over a graph of two hops each way: 1 -> a -> b
+// (next) and 1 -> c -> d (previous). Station ids the network lacks (90 and up)
+// have no platform leading there, so each costs its 1 s; only station 2 is
+// reachable (from 1A and from 1B). The train stands at 1A with its target 1.
+struct ReRouteCase {
+    const char* what;
+    int cityDirection;
+    int a, b, c, d;                 // station ids of the candidates
+    bool otherTrainAt1B;            // a second train stands at 1B
+    std::vector<double> noRouteAt;  // seconds after the start of each "NoRoute"
+    double foundAfter;              // seconds until the new target is set; < 0: never (within 12 s)
+    bool turned;                    // reversed in place
+    int cityDirectionAfter;
+};
+
+void PrintTo(const ReRouteCase& c, std::ostream* os) { *os << c.what; }
+
+class AiReRouteTest : public AiDriverTest, public ::testing::WithParamInterface<ReRouteCase> {};
+
+TEST_P(AiReRouteTest, CandidatesInItsOwnSenseFirstOneSecondEachFourPerRoundItsOwnPointsNeverCount) {
+    const ReRouteCase& k = GetParam();
+    GameObject& info = net.world.create("RouteInfo");
+    auto& route = info.addComponent<Routeinfo>();
+    auto node = [&](int id) -> CityClass& {
+        GameObject& o = net.world.create("Station " + std::to_string(id), &info.transform());
+        auto& c = o.addComponent<CityClass>();
+        c.stationid = id;
+        c.route_id = {0};
+        route.cities.push_back(&o);
+        return c;
+    };
+    CityClass& s1 = node(1);
+    CityClass& a = node(k.a);
+    CityClass& b = node(k.b);
+    CityClass& c = node(k.c);
+    CityClass& d = node(k.d);
+    s1.next_cities = {&a};
+    a.next_cities = {&b};
+    s1.previous_cities = {&c};
+    c.previous_cities = {&d};
+    graph->Infos[4] = &info;
+
+    auto& ai = aiTrain(0, 1, 2, k.cityDirection);
+    BuiltTrain self = train;
+    self.mover->setEnabled(false);  // it stands at 1A
+    if (k.otherTrainAt1B) {
+        BuiltTrain other = net.build(1, 2);
+        other.mover->setEnabled(false);
+        ASSERT_TRUE(net.manager->getStation(1, 2, PlatformType::passenger).empty());
+    }
+    const Direction before = self.mover->direction;
+
+    std::vector<double> noRoute;
+    const int sink = log::addSink([&](const LogRecord& r) {
+        if (r.text == "NoRoute") noRoute.push_back(net.world.time().time);
+    });
+    const double t0 = net.world.time().time;
+    ai.isStation = true;
+    ai.startSequence(ai.ReRoute());
+    const bool found = net.runUntil([&] { return self.mover->target_station == 2; }, 12);
+    const double foundAt = net.world.time().time;
+    log::removeSink(sink);
+
+    ASSERT_EQ(noRoute.size(), k.noRouteAt.size());
+    for (size_t i = 0; i < noRoute.size(); ++i) EXPECT_NEAR(noRoute[i] - t0, k.noRouteAt[i], 0.1) << i;
+    if (k.foundAfter < 0) {
+        EXPECT_FALSE(found);
+        EXPECT_EQ(self.mover->target_station, -1);
+        EXPECT_TRUE(ai.isStation);
+        return;
+    }
+    ASSERT_TRUE(found);
+    EXPECT_NEAR(foundAt - t0, k.foundAfter, 0.1);
+    EXPECT_EQ(self.mover->direction != before, k.turned);
+    EXPECT_EQ(ai.cityDirection, k.cityDirectionAfter);
+    EXPECT_EQ(ai.current_station, 1);
+    EXPECT_FALSE(ai.isStation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AiReRouteTest,
+    ::testing::Values(
+        ReRouteCase{"next side first", 1, 90, 2, 91, 92, false, {0}, 1, false, 1},
+        ReRouteCase{"previous side first, then a turn", 0, 90, 2, 91, 92, false, {0, 1, 2}, 3, true, 1},
+        ReRouteCase{"first candidate wins", 1, 2, 90, 91, 92, false, {}, 0, false, 1},
+        ReRouteCase{"previous side second hop, a turn", 1, 90, 91, 92, 2, false, {0, 1, 2}, 3, true, 0},
+        // 1A beside the train's own points, 1B beside another train's: the
+        // train leaves by 1A at once instead of after a whole round.
+        ReRouteCase{"own points never count", 1, 2, 90, 91, 92, true, {}, 0, false, 1},
+        ReRouteCase{"nowhere to go: 1 s per candidate, 4 s per round", 1, 90, 91, 92, 93, false,
+                    {0, 1, 2, 3, 8, 9, 10, 11}, -1, false, 1}),
+    [](const ::testing::TestParamInfo<ReRouteCase>& i) { return "case" + std::to_string(i.index); });
+
+}  // namespace
+}  // namespace vk::testing

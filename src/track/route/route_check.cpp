@@ -362,48 +362,6 @@ Report checkNetwork(const Network& n) {
                         " arrive");
     }
 
-    // At end stations and depots a train that has arrived must find another
-    // free platform toward where it goes next, or it can never be re-routed:
-    // a platform counts as taken when a bogie point of a standing train is
-    // its neighbour on the track.
-    for (auto& s : n.stations) {
-        if (degree[s.id] != 1 && !s.depotOf) continue;
-        std::vector<int> nbs;
-        for (auto [a, b] : n.neighbours()) {
-            if (a == s.id) nbs.push_back(b);
-            if (b == s.id) nbs.push_back(a);
-        }
-        for (int stand : platformsOf[s.id]) {
-            const NetItem& at = n.items[stand];
-            if (!passenger(at) || at.direction == Direction::both) continue;
-            // The standing train's bogie points, front at the stop, one per car behind it.
-            std::vector<double> points;
-            for (double d = 0; d <= n.trainLength + 1e-6; d += n.carLength)
-                points.push_back(at.dist - dirSign(at.direction) * d);
-            auto taken = [&](int i) {
-                const NetItem& it = n.items[i];
-                if (it.track != at.track) return false;
-                const auto& list = n.trackItems[it.track];
-                auto pos = std::find(list.begin(), list.end(), i) - list.begin();
-                double prev = pos > 0 ? n.items[list[pos - 1]].dist : -1e18;
-                double next = pos + 1 < static_cast<long>(list.size()) ? n.items[list[pos + 1]].dist : 1e18;
-                // A point goes in after the items of its own distance, so one at
-                // the previous item's distance up to (not at) the next one's is a neighbour.
-                for (double p : points)
-                    if (p >= prev && p < next) return true;
-                return false;
-            };
-            for (int nb : nbs) {
-                bool free = false;
-                for (int i : platformsOf[s.id])
-                    if (passenger(n.items[i]) && reaches(i, nb) && !taken(i)) free = true;
-                if (!free)
-                    P.push_back("with a train standing at \"" + at.name + "\", no free platform of " + s.name + " leads toward " +
-                                stationName(n, nb) + ", so that train could not be re-routed");
-            }
-        }
-    }
-
     // Summary.
     std::ostringstream o;
     int signals = 0, boards = 0, buffers = 0, platforms = 0;
