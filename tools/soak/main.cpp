@@ -1,13 +1,11 @@
 // Headless soak of the AI trains on a route scene: builds the AI trains at
 // their stations the way the run's spawning does, runs the simulation for a
 // span of simulated time and watches every train. It fails (exit 1) when a
-// train stands still for longer than the limit without waiting for another
-// train, when a train never reaches a station, when two trains overlap on a
-// track (the stretch between a train's first and last point), or when
-// anything is logged as an exception.
-//
-//   velkira-soak [--hours H] [--step S] [--seed N] [--scene NAME] [--route R]
-//                [--standstill SECONDS] [--quiet]
+// train stands still for longer than the limit without a train ahead that is
+// itself moving (trains waiting for each other in a ring are named), when a
+// train reaches no station for too long, when two trains overlap on a track
+// (the stretch between a train's first and last point), or when anything is
+// logged as an exception.
 
 #include <algorithm>
 #include <chrono>
@@ -53,9 +51,39 @@ struct Options {
     uint64_t seed = 0x5eed;
     std::string scene = "Trackset0";
     int route = 0;
-    double standstill = 300;  // seconds
+    double standstill = 600;  // seconds
+    double noArrival = 1800;  // seconds
     bool quiet = false;
+    bool help = false;
 };
+
+// A train counts as moving when it has moved within this many seconds.
+constexpr double kMovingWithin = 60;
+
+const char* kUsage =
+    "usage: velkira-soak [--hours H] [--step S] [--seed N] [--scene NAME] [--route R]\n"
+    "                    [--standstill SECONDS] [--no-arrival SECONDS] [--quiet] [--help]\n";
+
+const char* kHelp =
+    "Runs the AI trains of a route scene headless for a span of simulated time and\n"
+    "watches them. Exit 0 when the soak passes, 1 when it fails, 2 on bad options.\n"
+    "\n"
+    "  --hours H            simulated hours to run (default 2)\n"
+    "  --step S             simulated seconds per frame, at most 1/3 (default 1/30)\n"
+    "  --seed N             seed of the world's random draws (default 24301)\n"
+    "  --scene NAME         route scene: Trackset0 (Mumbai, default) or TrackSet_Server (Chennai)\n"
+    "  --route R            the route's number in the station graph: 0 Mumbai (default), 1 Chennai\n"
+    "  --standstill S       fail when a train stands longer than S simulated seconds without a\n"
+    "                       train ahead that has itself moved within the last minute (default 600)\n"
+    "  --no-arrival S       fail when a train reaches no station for S simulated seconds (default 1800)\n"
+    "  --quiet              print only the stands, rings, overlaps and the summary\n"
+    "  --help               print this text\n"
+    "\n"
+    "It also fails when two trains overlap on a track, when fewer than five trains could be\n"
+    "built, or when anything is logged as an exception. Trains that stand waiting for each\n"
+    "other in a ring are named.\n"
+    "\n"
+    "  velkira-soak --hours 2 --scene TrackSet_Server --route 1 --seed 3\n";
 
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
@@ -63,7 +91,10 @@ bool parse(int argc, char** argv, Options& o) {
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* v = nullptr;
         if (a == "--quiet") { o.quiet = true; continue; }
-        if (a == "--help") return false;
+        if (a == "--help") {
+            o.help = true;
+            return true;
+        }
         if (!(v = value())) return false;
         char* end = nullptr;
         if (a == "--hours") o.hours = std::strtod(v, &end);
@@ -71,11 +102,12 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--seed") o.seed = std::strtoull(v, &end, 10);
         else if (a == "--route") o.route = static_cast<int>(std::strtol(v, &end, 10));
         else if (a == "--standstill") o.standstill = std::strtod(v, &end);
+        else if (a == "--no-arrival") o.noArrival = std::strtod(v, &end);
         else if (a == "--scene") { o.scene = v; continue; }
         else return false;
         if (!end || *end) return false;
     }
-    return o.hours > 0 && o.step > 0 && o.step <= 1.0f / 3 && o.standstill > 0;
+    return o.hours > 0 && o.step > 0 && o.step <= 1.0f / 3 && o.standstill > 0 && o.noArrival > 0;
 }
 
 std::string clock(double t) {
@@ -103,8 +135,13 @@ struct Watched {
     double lastMoved = 0;
     double longestStand = 0;
     bool longStandReported = false;
-    int unexplainedStands = 0;  // over the limit without waiting for another train
+    bool standFailed = false;   // the current stand broke the rule
+    int failedStands = 0;       // over the limit without a train ahead that moves
     std::string waitsFor;       // the train it waits for in its current long stand
+    double lastArrival = 0;
+    double longestWithoutArrival = 0;
+    bool noArrivalFailed = false;
+    int noArrivalFailures = 0;
     float lastDistance = 0;
     const Spline* lastTrack = nullptr;
 };
@@ -156,6 +193,42 @@ std::string blockerOf(const TrainPathFinder* pf) {
         if (first.empty()) first = blocker;
     }
     return first;
+}
+
+// The train a standing train waits for: the one beside or holding the
+// platform every candidate ends at, else the one its path finder depends on.
+std::string waitsForOf(const Watched& w) {
+    TrainPathFinder* pf = w.mover->pathFinder.get();
+    const std::string blocker = blockerOf(pf);
+    if (!blocker.empty()) return blocker;
+    TrainController* dep = pf ? pf->dependantTrain.get() : nullptr;
+    return dep ? dep->name() : std::string();
+}
+
+// Trains that stand and wait for each other in a ring, starting from `start`;
+// empty when the chain of waits reaches a moving train, a train that waits
+// for none, or a ring that does not pass through `start`.
+std::vector<size_t> ringFrom(const std::vector<Watched>& trains, size_t start, double now) {
+    std::vector<size_t> ring{start};
+    for (size_t at = start;;) {
+        const std::string next = waitsForOf(trains[at]);
+        auto it = std::find_if(trains.begin(), trains.end(), [&](const Watched& o) { return o.name == next; });
+        if (it == trains.end()) return {};
+        const auto i = static_cast<size_t>(it - trains.begin());
+        if (now - it->lastMoved < kMovingWithin) return {};
+        if (i == start) return ring;
+        if (std::find(ring.begin(), ring.end(), i) != ring.end()) return {};
+        ring.push_back(i);
+        at = i;
+    }
+}
+
+std::string ringText(const std::vector<Watched>& trains, std::vector<size_t> ring) {
+    // The same ring reads the same from wherever it was met.
+    std::rotate(ring.begin(), std::min_element(ring.begin(), ring.end()), ring.end());
+    std::string text;
+    for (size_t i : ring) text += trains[i].name + " -> ";
+    return text + trains[ring.front()].name;
 }
 
 // What a pathless train's last search met: each candidate's verdict, the
@@ -218,10 +291,15 @@ void printCandidates(const TrainPathFinder* pf) {
 int main(int argc, char** argv) {
     Options opt;
     if (!parse(argc, argv, opt)) {
-        std::fprintf(stderr,
-                     "usage: velkira-soak [--hours H] [--step S (at most 1/3)] [--seed N] [--scene NAME] "
-                     "[--route R] [--standstill SECONDS] [--quiet]\n");
+        std::fputs(kUsage, stderr);
+        std::fputs("velkira-soak --help explains them\n", stderr);
         return 2;
+    }
+    if (opt.help) {
+        std::fputs(kUsage, stdout);
+        std::fputs("\n", stdout);
+        std::fputs(kHelp, stdout);
+        return 0;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // progress lines as they happen
     log::setLevel(LogLevel::Warning);
@@ -368,6 +446,7 @@ int main(int argc, char** argv) {
     };
     std::vector<Overlap> overlaps;
     std::set<std::pair<size_t, size_t>> overlapping;  // pairs in an ongoing overlap
+    std::set<std::string> rings;                      // every ring met, as text
     const auto wallStart = std::chrono::steady_clock::now();
     for (long f = 0; f < frames; ++f) {
         world.step();
@@ -377,6 +456,8 @@ int main(int argc, char** argv) {
             if (at && !w.wasAtStation) {
                 ++w.arrivals;
                 ++w.byStation[w.mover->target_station];
+                w.lastArrival = now;
+                w.noArrivalFailed = false;
                 if (!opt.quiet)
                     std::printf("%s %-40s reached %d\n", clock(now).c_str(), w.name.c_str(), w.mover->target_station);
             }
@@ -390,24 +471,49 @@ int main(int argc, char** argv) {
             w.lastDistance = walker->Distance();
             const double stand = now - w.lastMoved;
             if (stand > w.longestStand) w.longestStand = stand;
-            if (stand > opt.standstill && !w.longStandReported) {
-                TrainPathFinder* pf = w.mover->pathFinder.get();
-                TrainController* dep = pf ? pf->dependantTrain.get() : nullptr;
-                const std::string blocker = blockerOf(pf);
-                const std::string waitsFor = !blocker.empty() ? blocker : dep ? dep->name() : std::string();
-                w.waitsFor = waitsFor;
-                std::printf("%s %-40s stands for %.0f s: state %d, path %d, target %d, at %s %.1f%s%s\n",
-                            clock(now).c_str(), w.name.c_str(), stand, static_cast<int>(w.ai->state),
-                            pf ? static_cast<int>(pf->state) : -1, w.mover->target_station,
-                            splineName(w.mover->current_track.get()).c_str(), w.mover->current_position,
-                            waitsFor.empty() ? "" : ", waiting for ", waitsFor.c_str());
-                printCandidates(pf);
-                w.longStandReported = true;
-                if (waitsFor.empty()) ++w.unexplainedStands;
+            if (stand > opt.standstill) {
+                w.waitsFor = waitsForOf(w);
+                if (!w.longStandReported) {
+                    TrainPathFinder* pf = w.mover->pathFinder.get();
+                    std::printf("%s %-40s stands for %.0f s: state %d, path %d, target %d, at %s %.1f%s%s\n",
+                                clock(now).c_str(), w.name.c_str(), stand, static_cast<int>(w.ai->state),
+                                pf ? static_cast<int>(pf->state) : -1, w.mover->target_station,
+                                splineName(w.mover->current_track.get()).c_str(), w.mover->current_position,
+                                w.waitsFor.empty() ? "" : ", waiting for ", w.waitsFor.c_str());
+                    printCandidates(pf);
+                    w.longStandReported = true;
+                }
+                // Waiting is fine while the train ahead moves; a train that
+                // waits for none, or for one that stands as well, never will.
+                auto ahead = std::find_if(trains.begin(), trains.end(),
+                                          [&](const Watched& o) { return o.name == w.waitsFor; });
+                const bool aheadMoves = ahead != trains.end() && now - ahead->lastMoved < kMovingWithin;
+                if (!aheadMoves && !w.standFailed) {
+                    w.standFailed = true;
+                    ++w.failedStands;
+                    const auto ring = ringFrom(trains, static_cast<size_t>(&w - trains.data()), now);
+                    std::string why = w.waitsFor.empty() ? "without waiting for another train"
+                                                         : "behind " + w.waitsFor + ", which stands too";
+                    if (!ring.empty()) {
+                        const std::string text = ringText(trains, ring);
+                        rings.insert(text);
+                        why += "; waiting in a ring: " + text;
+                    }
+                    std::printf("%s FAIL %s stands for %.0f s %s\n", clock(now).c_str(), w.name.c_str(), stand,
+                                why.c_str());
+                }
             }
             if (stand < 1) {
                 w.longStandReported = false;
+                w.standFailed = false;
                 w.waitsFor.clear();
+            }
+            const double dry = now - w.lastArrival;
+            if (dry > w.longestWithoutArrival) w.longestWithoutArrival = dry;
+            if (dry > opt.noArrival && !w.noArrivalFailed) {
+                w.noArrivalFailed = true;
+                ++w.noArrivalFailures;
+                std::printf("%s FAIL %s has reached no station for %.0f s\n", clock(now).c_str(), w.name.c_str(), dry);
             }
         }
         // Overlaps, four times a second of simulated time.
@@ -452,11 +558,17 @@ int main(int argc, char** argv) {
                 wall, frames > 0 ? wall * 1e6 / static_cast<double>(frames) : 0.0);
     for (auto& w : trains) {
         std::string by;
-        for (auto& [s, n] : w.byStation) by += " " + std::to_string(s) + "x" + std::to_string(n);
-        std::printf("  %-40s arrivals %3d, longest standstill %6.1f s (%d too long without waiting for a train); "
-                    "stations:%s\n",
-                    w.name.c_str(), w.arrivals, w.longestStand, w.unexplainedStands, by.c_str());
-        if (w.arrivals == 0) ok = false;
+        for (auto& [st, n] : w.byStation) {
+            by += ' ';
+            by += std::to_string(st);
+            by += 'x';
+            by += std::to_string(n);
+        }
+        std::printf("  %-40s arrivals %3d, longest standstill %6.1f s, longest without arrival %6.1f s "
+                    "(%d stands and %d dry spells too long); stations:%s\n",
+                    w.name.c_str(), w.arrivals, w.longestStand, w.longestWithoutArrival, w.failedStands,
+                    w.noArrivalFailures, by.c_str());
+        if (w.arrivals == 0 || w.failedStands > 0 || w.noArrivalFailures > 0) ok = false;
         TrainPathFinder* pf = w.mover->pathFinder.get();
         std::printf("  %-40s   at the end: state %d, path %d (%zu items), target %d, on %s at %.1f, %s\n", "",
                     static_cast<int>(w.ai->state), pf ? static_cast<int>(pf->state) : -1,
@@ -464,29 +576,16 @@ int main(int argc, char** argv) {
                     splineName(w.mover->current_track.get()).c_str(), w.mover->current_position,
                     w.mover->direction == Direction::forward ? "forward" : "backward");
         printCandidates(pf);
-        if (w.unexplainedStands > 0) ok = false;
     }
-    // Trains standing too long that wait for each other in a ring: none can
-    // ever move again.
-    for (auto& w : trains) {
-        std::vector<std::string> ring{w.name};
-        for (std::string next = w.waitsFor; !next.empty();) {
-            if (next == w.name) {
-                // Once per ring: from its first member in name order.
-                if (*std::min_element(ring.begin(), ring.end()) != w.name) break;
-                std::string text;
-                for (auto& n : ring) text += n + " -> ";
-                std::printf("  stands waiting in a ring: %s%s\n", text.c_str(), w.name.c_str());
-                break;
-            }
-            if (std::find(ring.begin(), ring.end(), next) != ring.end()) break;
-            ring.push_back(next);
-            std::string after;
-            for (auto& o : trains)
-                if (o.name == next) after = o.waitsFor;
-            next = after;
+    // Trains still standing in a ring at the end: none can ever move again.
+    for (size_t i = 0; i < trains.size(); ++i)
+        if (now - trains[i].lastMoved >= kMovingWithin) {
+            auto ring = ringFrom(trains, i, now);
+            if (!ring.empty()) rings.insert(ringText(trains, ring));
         }
-    }
+    std::printf("  rings: %zu\n", rings.size());
+    for (auto& r : rings) std::printf("    stands waiting in a ring: %s\n", r.c_str());
+    if (!rings.empty()) ok = false;
     std::printf("  overlaps: %zu\n", overlaps.size());
     for (auto& o : overlaps) std::printf("    %s %s\n", clock(o.at).c_str(), o.where.c_str());
     size_t exceptions = 0;
