@@ -220,6 +220,16 @@ Co TrainPathFinder::searchSequence(std::shared_ptr<SearchRun> run) {
         lastBranches_ = run->forks;
         lastCapped_ = run->capped;
         releaseFlag();
+        // Candidates walked while the train's reservations were released (or
+        // it crossed an item) describe a network that has changed under them:
+        // publishing them would let the next search reserve them unchecked.
+        if (invalidation_ != run->invalidationAtLaunch) {
+            if (isLog()) log::info("path finding done, candidates dropped: the train's holdings changed meanwhile");
+            run->paths.clear();
+            if (isCurrent(*run)) paths.clear();
+            co_await nextFrame();
+            co_return;
+        }
         if (isCurrent(*run)) {
             paths = run->paths;
             isPossibilitiesFound = true;

@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "support/path_fixture.h"
 #include "track/signal_controller.h"
+#include "track/spline_walker_distance.h"
 #include "track/track_item.h"
 
 namespace vk::testing {
@@ -101,6 +102,34 @@ TEST_F(SearchEdges, CrossingDuringTheSearchPhaseLeavesNothingReserved) {
 
     search(x);
     EXPECT_EQ(x.pathNames(), (Names{"Speed Limit A", "Signal A1", "CP000", "Platform 1A"}));
+}
+
+// The train's holdings are released while its search still walks, and the
+// train moves on past the crossover and 1A: the candidates walked from its
+// old place must not be published for the next search to reserve unchecked.
+TEST_F(SearchEdges, CandidatesOfASearchWhoseHoldingsWereReleasedMeanwhileAreNeverReused) {
+    TestTrain x = net.addTrain("X", *net.net.splineA, 50, Direction::forward, 2);
+    x.controller->isLog = true;
+    x.finder->findAllPaths();
+    world.step();  // launched: the branch waits at the crossover
+    ASSERT_TRUE(x.finder->isFindingPath);
+    net.net.manager->unsubscribeAll(*x.controller);
+    net.net.manager->removeTrackItem(*x.item);
+    x.item->getComponent<SplineWalkerDistance>()->setDistance(600);
+    x.item->track_position = 600;
+    x.controller->current_position = 600;
+    net.net.manager->AddTrackItem(*x.item);
+    runSearch(world, *x.finder);
+    EXPECT_FALSE(x.finder->selected_path);
+    EXPECT_FALSE(x.finder->isPossibilitiesFound);
+    EXPECT_TRUE(x.finder->paths.empty());
+
+    LogCapture logs;
+    search(x);
+    EXPECT_TRUE(logs.contains("path finding done"));  // walked afresh
+    EXPECT_EQ(x.pathNames(), (Names{"CP000", "Platform 2A"}));
+    EXPECT_TRUE(net.item("Signal A1").subscribed.empty());
+    EXPECT_TRUE(net.net.crossover->subscription.empty());
 }
 
 }  // namespace
