@@ -38,20 +38,24 @@ void ChangingSignal::onDestroy() {
 
 void ChangingSignal::changeSignal(SignalState state) {
     if (state == current_state) return;
-    current_state = state;
     // A missing lamp must not stop the signal's broadcast to its other heads.
+    // The state is recorded only once shown, so a later broadcast tries again.
     GameObject* lamp = gameObject().findChild("SignalRed");
     Renderer* renderer = lamp ? lamp->getComponent<Renderer>() : nullptr;
     InputController* input = Game::inputController.get();
     const auto i = static_cast<size_t>(state);
-    if (!renderer || !input || i >= input->signal_mat.size()) {
-        log::warning("Signal head \"" + name() + "\" cannot show its state: " +
-                     (!renderer ? "no renderer on its child \"SignalRed\""
-                                : !input ? "no input controller with the signal lamp materials"
-                                         : "fewer than three signal lamp materials"));
+    if (!renderer || !input || i >= input->signal_mat.size() || !input->signal_mat[i]) {
+        if (!warned_)
+            log::warning("Signal head \"" + name() + "\" cannot show its state: " +
+                         (!renderer ? "no renderer on its child \"SignalRed\""
+                                    : !input ? "no input controller with the signal lamp materials"
+                                             : "fewer than three signal lamp materials"));
+        warned_ = true;  // once until it shows a state again: the signal broadcasts every few seconds
         return;
     }
     renderer->setMaterials({input->signal_mat[i]});
+    current_state = state;
+    warned_ = false;
 }
 
 void RedLight::start() { startSequence(blink()); }

@@ -29,6 +29,7 @@ protected:
 private:
     Co attachToSignal();
     Ref<SignalController> attachedTo_;
+    bool warned_ = false;  // the head could not show a state and said so
     uint64_t subscription_ = 0;
 };
 

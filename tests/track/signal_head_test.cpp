@@ -68,6 +68,7 @@ TEST_F(SignalHeadTest, HeadReturnsToRedWithItsSignal) {
 
 TEST_F(SignalHeadTest, DestroyedHeadLeavesTheBroadcastToTheOthers) {
     GameObject& second = net.world.create("Second Head A1");
+    net.world.create("SignalRed", &second.transform()).addComponent<MeshRenderer>();
     second.addComponent<ChangingSignal>().signalitem = &net.signalA1->gameObject();
     net.world.step();
     net.world.destroyImmediate(*net.headA1);
@@ -87,6 +88,26 @@ TEST_F(SignalHeadTest, HeadWithoutLampWarnsAndTheBroadcastGoesOn) {
     net.world.runSeconds(2 * SignalController::kBroadcastMaxSeconds + 0.2f);
     EXPECT_TRUE(log.contains("Signal head \"Signal Head A1\" cannot show its state: no renderer on its child"));
     EXPECT_EQ(other.getComponent<ChangingSignal>()->current_state, SignalState::Green);
+}
+
+// A head that could not put its lamp material up has not shown the state: it
+// says so once and tries again at every broadcast until it can.
+TEST_F(SignalHeadTest, HeadThatCouldNotShowAStateTriesAgainAtTheNextBroadcast) {
+    LogCapture log;
+    auto materials = net.inputController->signal_mat;
+    net.inputController->signal_mat.resize(1);  // only red
+    signal->changeSignalState(SignalState::Green, "");
+    net.world.runSeconds(3 * SignalController::kBroadcastMaxSeconds);
+    EXPECT_EQ(head->current_state, SignalState::Red);
+    size_t warnings = 0;
+    for (auto& r : log.records())
+        warnings += r.text.find("Signal head \"Signal Head A1\" cannot show its state") != std::string::npos;
+    EXPECT_EQ(warnings, 1u);
+
+    net.inputController->signal_mat = materials;
+    waitForBroadcast();
+    EXPECT_EQ(head->current_state, SignalState::Green);
+    EXPECT_EQ(lamp->sharedMaterial(), net.lampMaterials[2]);
 }
 
 TEST(RedLight, BlinksGreyAtOnceThenWhiteAndGreyEveryHalfSecond) {
