@@ -55,7 +55,7 @@ bool ConnectingTrack::Init() {
     count(count, gameObject());
     std::vector<GameObject*> points;
     for (size_t i = 0; i < subtree; ++i) {
-        char cp[16];
+        char cp[32];  // room for any size_t, so the name is never cut short
         std::snprintf(cp, sizeof cp, "CP%03zu", i);
         GameObject* child = gameObject().findChild(cp);
         if (!child) break;

@@ -29,7 +29,9 @@ protected:
         const auto& list = track.track_items;
         for (size_t i = 0; i < list.size(); ++i) {
             const TrackItem& t = *list[i];
-            if (i > 0) EXPECT_LE(list[i - 1]->track_position, t.track_position) << "unsorted at " << i;
+            if (i > 0) {
+                EXPECT_LE(list[i - 1]->track_position, t.track_position) << "unsorted at " << i;
+            }
             EXPECT_EQ(t.adjacent_track_items[0].get(), i > 0 ? list[i - 1].get() : nullptr) << t.name();
             EXPECT_EQ(t.adjacent_track_items[1].get(), i + 1 < list.size() ? list[i + 1].get() : nullptr) << t.name();
         }

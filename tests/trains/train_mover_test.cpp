@@ -96,9 +96,10 @@ TEST_P(SwitchCrossing, EveryPointFollowsTheSwitchAndTheEndsAreReportedTwice) {
                 // less what a point loses clamped at a connecting spline's end
                 // (up to a frame's step; the drivers' re-spacing restores it).
                 SplineWalkerDistance* ahead = i > 0 ? &walkerOf(points[i - 1]) : nullptr;
-                if (ahead && ahead->Spline.get() == w.Spline.get())
+                if (ahead && ahead->Spline.get() == w.Spline.get()) {
                     EXPECT_NEAR(std::fabs(ahead->mDistance - w.mDistance), 22.0f, 0.6f)
                         << "between points " << i - 1 << " and " << i;
+                }
             }
             // Done when the last point is 30 units past the exit.
             return seen.back().left && std::fabs(seen.back().lastDistance - c.exitAt) > 30;

@@ -125,8 +125,18 @@ public:
     [[noreturn]] void fail(std::string_view message) const override {
         throw LoadError(source_, path(), std::string(message));
     }
-    void pushKey(std::string_view key) override { segments_.push_back("." + std::string(key)); }
-    void pushIndex(size_t index) override { segments_.push_back("[" + std::to_string(index) + "]"); }
+    // Appended piece by piece: GCC 12 misreads "." + std::string as an
+    // overlapping copy (-Wrestrict) once inlined.
+    void pushKey(std::string_view key) override {
+        std::string segment(1, '.');
+        segment.append(key);
+        segments_.push_back(std::move(segment));
+    }
+    void pushIndex(size_t index) override {
+        std::string segment(1, '[');
+        segment.append(std::to_string(index)).push_back(']');
+        segments_.push_back(std::move(segment));
+    }
     void pop() override { segments_.pop_back(); }
 
     std::string path() const {
@@ -246,7 +256,8 @@ private:
             return s;
         }
         if (v.is_number_integer()) return std::to_string(v.get<int64_t>());
-        fail(std::string("expected an id (a string or an integer), found ") + kindOf(v));
+        // Called by name: only this override is known never to return.
+        Reader::fail(std::string("expected an id (a string or an integer), found ") + kindOf(v));
     }
 
     void defineId(const json& v, Object* target) {

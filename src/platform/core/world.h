@@ -81,8 +81,8 @@ private:
 struct WorldOptions {
     float frameDelta = 1.0f / 60.0f;  // headless fixed delta
     uint64_t seed = 0x5eed;
-    std::filesystem::path assetsRoot;  // empty: VELKIRA_ASSETS, else the source tree's assets/
-    std::filesystem::path dataDir;     // empty: $XDG_DATA_HOME/velkira (or ~/.local/share/velkira)
+    std::filesystem::path assetsRoot{};  // empty: VELKIRA_ASSETS, else the source tree's assets/
+    std::filesystem::path dataDir{};   // empty: $XDG_DATA_HOME/velkira (or ~/.local/share/velkira)
 };
 
 class World {

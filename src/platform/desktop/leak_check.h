@@ -11,6 +11,11 @@ using DriverAllocations = __lsan::ScopedDisabler;
 }
 #else
 namespace vk {
-struct DriverAllocations {};
+// Does nothing; the empty constructor and destructor keep a scope variable
+// of it from counting as unused.
+struct DriverAllocations {
+    DriverAllocations() {}
+    ~DriverAllocations() {}
+};
 }
 #endif

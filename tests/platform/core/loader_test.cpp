@@ -191,7 +191,9 @@ TEST_P(BadFiles, AreLoadErrorsNamingFileAndPath) {
         FAIL() << c.what << ": loaded";
     } catch (const LoadError& e) {
         EXPECT_EQ(e.file(), "bad.json");
-        if (!c.path.empty()) EXPECT_EQ(e.jsonPath(), c.path) << c.what << ": " << e.what();
+        if (!c.path.empty()) {
+            EXPECT_EQ(e.jsonPath(), c.path) << c.what << ": " << e.what();
+        }
         EXPECT_NE(e.message().find(c.message), std::string::npos) << c.what << ": " << e.what();
     }
 }
