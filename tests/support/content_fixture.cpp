@@ -3,8 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <stdexcept>
+
+#include <zip.h>
+
+#include <nlohmann/json.hpp>
 
 #include "menus/menu_plm.h"
 
@@ -103,14 +108,57 @@ std::vector<uint8_t> testBundle(const std::string& name, size_t padding, bool co
     c.templates[name] = R"({"format": "velkira-template", "version": 1, "objects": [{"name": ")" + name +
                         R"(", "children": [{"name": "Model"}]}]})";
     c.files["sounds/" + name + ".wav"] = std::vector<uint8_t>(64, 7);
-    if (padding) {
-        std::mt19937_64 random(42);
-        std::vector<uint8_t> pad(padding);
-        for (auto& b : pad) b = static_cast<uint8_t>(random());
-        c.files["padding.bin"] = std::move(pad);
+    // Incompressible padding in files of at most 32 MiB (a bundle file may hold 64).
+    std::mt19937_64 random(42);
+    for (size_t done = 0, part = 0; done < padding; ++part) {
+        size_t n = std::min<size_t>(padding - done, 32u << 20);
+        std::vector<uint8_t> pad(n);
+        for (size_t i = 0; i + 8 <= n; i += 8) {
+            uint64_t r = random();
+            std::memcpy(pad.data() + i, &r, 8);
+        }
+        c.files["padding/" + std::to_string(part) + ".bin"] = std::move(pad);
+        done += n;
     }
     c.compress = compress;
     return writeBundle(c);
+}
+
+std::vector<uint8_t> hostileBundle(const std::string& name, Hostile kind) {
+    std::string tmpl = R"({"format": "velkira-template", "version": 1, "objects": [{"name": ")" + name + R"("}]})";
+    std::vector<std::pair<std::string, std::string>> listed = {{"templates/" + name + ".json", tmpl}};
+    std::vector<std::pair<std::string, std::string>> extra;
+    if (kind == Hostile::DotDot) listed.push_back({"../" + name + ".json", "escaped"});
+    if (kind == Hostile::Bomb) listed.push_back({"sounds/zeros.wav", std::string(16 << 20, '\0')});
+    if (kind == Hostile::Unlisted) extra.push_back({"sounds/unlisted.wav", "not in the manifest"});
+    nlohmann::json m = {{"format", "velkira-bundle"}, {"version", 1}, {"identity", name}, {"assets", {name}}};
+    m["files"] = nlohmann::json::array();
+    for (auto& [n, b] : listed) m["files"].push_back({{"name", n}, {"size", b.size()}, {"sha256", sha256Hex(b)}});
+    std::string manifest = m.dump();
+    std::vector<std::pair<std::string, std::string>> all = {{"manifest.json", manifest}};
+    all.insert(all.end(), listed.begin(), listed.end());
+    all.insert(all.end(), extra.begin(), extra.end());
+
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &err);
+    zip_source_keep(out);
+    zip_t* z = zip_open_from_source(out, ZIP_TRUNCATE, &err);
+    for (auto& [n, b] : all) {
+        zip_source_t* src = zip_source_buffer(z, b.data(), b.size(), 0);
+        zip_int64_t i = zip_file_add(z, n.c_str(), src, ZIP_FL_ENC_UTF_8);
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 9);
+    }
+    zip_close(z);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    zip_source_stat(out, &st);
+    std::vector<uint8_t> bytes(st.size);
+    zip_source_open(out);
+    zip_source_read(out, bytes.data(), st.size);
+    zip_source_close(out);
+    zip_source_free(out);
+    return bytes;
 }
 
 }  // namespace vk::test

@@ -71,4 +71,10 @@ private:
 // small sound file; `padding` adds an incompressible file of that many bytes.
 std::vector<uint8_t> testBundle(const std::string& name, size_t padding = 0, bool compress = true);
 
+// Archives that must never be installed, each otherwise a well-formed bundle
+// of the template "name": an entry named "../<x>", an entry that expands more
+// than a thousand times (a zip bomb), an entry the manifest does not list.
+enum class Hostile { DotDot, Bomb, Unlisted };
+std::vector<uint8_t> hostileBundle(const std::string& name, Hostile kind);
+
 }  // namespace vk::test

@@ -42,7 +42,7 @@ class World;
 struct BundleLimits {
     size_t maxEntries = 4096;
     uint64_t maxFileBytes = 64ull * 1024 * 1024;    // one file, uncompressed
-    uint64_t maxTotalBytes = 512ull * 1024 * 1024;  // all files, uncompressed
+    uint64_t maxTotalBytes = 1024ull * 1024 * 1024;  // all files, uncompressed
     uint64_t maxManifestBytes = 1024 * 1024;
     double maxRatio = 200;  // uncompressed / compressed bytes of one entry
 };
