@@ -145,12 +145,14 @@ void BM_HudFrameTenChangingTexts(benchmark::State& state) {
     std::vector<Text*> texts;
     buildHud(world, texts);
     world.step();
-    int64_t n = 0;
+    int64_t n = 0, before = ui.layoutCount();
     for (auto _ : state) {
         changeTexts(texts, ++n);
         world.step();
     }
     state.counters["drawItems"] = static_cast<double>(ui.drawList().size());
+    state.counters["layoutsPerFrame"] = benchmark::Counter(static_cast<double>(ui.layoutCount() - before),
+                                                           benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_HudFrameTenChangingTexts)->Unit(benchmark::kMicrosecond);
 
@@ -162,8 +164,11 @@ void BM_StoreGridFrame(benchmark::State& state) {
     ui.setScreenSize({1280, 720});
     buildStoreGrid(world);
     world.step();
+    int64_t before = ui.layoutCount();
     for (auto _ : state) world.step();
     state.counters["drawItems"] = static_cast<double>(ui.drawList().size());
+    state.counters["layoutsPerFrame"] = benchmark::Counter(static_cast<double>(ui.layoutCount() - before),
+                                                           benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StoreGridFrame)->Unit(benchmark::kMicrosecond);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <typeinfo>
 
 #include "platform/system/device.h"
 #include "platform/media/camera.h"
@@ -674,6 +675,27 @@ void UiSystem::setScreenSize(Vec2 size) {
 
 namespace {
 
+// What a component is to the layout, by its dynamic type, looked up once per
+// type: dynamic casts compare type names and were most of a layout's cost.
+enum : uint8_t { kIsRect = 1, kIsCanvas = 2, kIsGroup = 4, kIsSelectable = 8, kIsGraphic = 16, kIsLayout = 32 };
+uint8_t kindsOf(const Component& c) {
+    // A handful of types make up an interface: a short list beats hashing.
+    static std::vector<std::pair<const std::type_info*, uint8_t>> known;
+    const std::type_info* t = &typeid(c);
+    for (auto& [type, kinds] : known)
+        if (type == t) return kinds;
+    uint8_t k = (dynamic_cast<const RectTransform*>(&c) ? kIsRect : 0) | (dynamic_cast<const Canvas*>(&c) ? kIsCanvas : 0) |
+                (dynamic_cast<const CanvasGroup*>(&c) ? kIsGroup : 0) |
+                (dynamic_cast<const Selectable*>(&c) ? kIsSelectable : 0) |
+                (dynamic_cast<const Graphic*>(&c) ? kIsGraphic : 0) |
+                (dynamic_cast<const LayoutElement*>(&c) || dynamic_cast<const ContentSizeFitter*>(&c) ||
+                         dynamic_cast<const LayoutGroup*>(&c)
+                     ? kIsLayout
+                     : 0);
+    known.emplace_back(t, k);
+    return k;
+}
+
 bool zeroScaled(const GameObject& g) {
     Vec3 s = g.transform().localScale();
     return s.x == 0 || s.y == 0;
@@ -707,8 +729,15 @@ std::vector<int> hierarchyKey(const GameObject& g) {
 }  // namespace
 
 void UiSystem::gatherInputs(std::vector<float>& out) const {
-    out.clear();
-    auto put = [&](auto... v) { (out.push_back(static_cast<float>(v)), ...); };
+    // Written by index into storage kept from the last time (no growth once warm).
+    size_t n = 0;
+    out.resize(std::max(out.size(), inputs_.size() + 64));
+    auto put = [&](auto... v) {
+        if (n + sizeof...(v) > out.size()) out.resize(out.size() * 2 + sizeof...(v));
+        float* p = out.data() + n;
+        ((*p++ = static_cast<float>(v)), ...);
+        n += sizeof...(v);
+    };
     Vec2 screen = screenSize();
     put(screen.x, screen.y);
     const Dropdown* d = openDropdown_.get();
@@ -719,10 +748,14 @@ void UiSystem::gatherInputs(std::vector<float>& out) const {
         Quat q = t.localRotation();
         put(p.x, p.y, p.z, sc.x, sc.y, q.x, q.y, q.z, q.w);
         for (auto& comp : g.components()) {
-            if (auto* r = dynamic_cast<const RectTransform*>(comp.get()))
+            uint8_t k = kindsOf(*comp);
+            if (!k) continue;
+            if (k & kIsRect) {
+                auto* r = static_cast<const RectTransform*>(comp.get());
                 put(r->anchorMin.x, r->anchorMin.y, r->anchorMax.x, r->anchorMax.y, r->pivot.x, r->pivot.y,
                     r->sizeDelta.x, r->sizeDelta.y, r->anchored_.x, r->anchored_.y);
-            else if (auto* c = dynamic_cast<const Canvas*>(comp.get())) {
+            } else if (k & kIsCanvas) {
+                auto* c = static_cast<const Canvas*>(comp.get());
                 put(static_cast<int>(c->scaleMode), c->referenceResolution.x, c->referenceResolution.y,
                     c->matchWidthOrHeight, c->constantScaleFactor, c->sortingOrder, static_cast<int>(c->renderMode),
                     c->planeDistance);
@@ -736,12 +769,20 @@ void UiSystem::gatherInputs(std::vector<float>& out) const {
                         cam->farClipPlane);
                 }
             }
-            else if (auto* cg = dynamic_cast<const CanvasGroup*>(comp.get()))
+            else if (k & kIsGroup) {
+                auto* cg = static_cast<const CanvasGroup*>(comp.get());
                 put(cg->alpha, cg->blocksRaycasts, cg->ignoreParentGroups);
-            else if (auto* sel = dynamic_cast<const Selectable*>(comp.get()))
+            } else if (k & kIsSelectable) {
+                auto* sel = static_cast<const Selectable*>(comp.get());
                 put(static_cast<double>(reinterpret_cast<std::uintptr_t>(sel->targetGraphic.get()) & 0xFFFFFF));
-            else
+            }
+            if (k & (kIsGraphic | kIsLayout)) {
+                // What layout groups and fitters read, appended by their own code.
+                out.resize(n);
                 layoutInputs(*comp, out);
+                n = out.size();
+                out.resize(std::max(out.size(), n + 64));
+            }
         }
     };
     auto walk = [&](auto& self, const GameObject& g) -> void {
@@ -754,6 +795,7 @@ void UiSystem::gatherInputs(std::vector<float>& out) const {
         for (const GameObject* g = c->gameObject().parent(); g; g = g->parent()) object(*g);
         walk(walk, c->gameObject());
     }
+    out.resize(n);
 }
 
 void UiSystem::updateCanvases() {
@@ -872,23 +914,26 @@ void UiSystem::appendTree(const GameObject& obj, const Canvas& canvas, const Pla
     if (!obj.activeInHierarchy() || zeroScaled(obj)) return;
     bool isRoot = &obj == &canvas.gameObject();
     Place here = parent;
-    if (auto* group = obj.getComponent<CanvasGroup>(); group && group->enabled() && !isRoot) {
-        here.alpha = (group->ignoreParentGroups ? 1.0f : parent.alpha) * clamp01(group->alpha);
-        here.blocks = (group->ignoreParentGroups || parent.blocks) && group->blocksRaycasts;
-    } else if (group && group->enabled()) {
-        here.alpha = (group->ignoreParentGroups ? 1.0f : parent.alpha) * clamp01(group->alpha);
-        here.blocks = (group->ignoreParentGroups || parent.blocks) && group->blocksRaycasts;
-    }
     // Collected first: a graphic without a RectTransform gets one added here.
     std::vector<Graphic*> graphics;
+    RectTransform* rt = nullptr;
+    const CanvasGroup* group = nullptr;
     for (auto& comp : obj.components()) {
         if (comp->pendingDestroy()) continue;
-        if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->enabled()) graphics.push_back(g);
-        if (auto* sel = dynamic_cast<Selectable*>(comp.get()); sel && sel->enabled())
-            if (const Graphic* target = sel->targetGraphic.get()) tints_.emplace_back(target, sel);
+        uint8_t k = kindsOf(*comp);
+        if (!k) continue;
+        if ((k & kIsRect) && !rt) rt = static_cast<RectTransform*>(comp.get());
+        if ((k & kIsGroup) && !group) group = static_cast<const CanvasGroup*>(comp.get());
+        if ((k & kIsGraphic) && comp->enabled()) graphics.push_back(static_cast<Graphic*>(comp.get()));
+        if ((k & kIsSelectable) && comp->enabled())
+            if (const Graphic* target = static_cast<Selectable*>(comp.get())->targetGraphic.get())
+                tints_.emplace_back(target, static_cast<Selectable*>(comp.get()));
+    }
+    if (group && group->enabled()) {
+        here.alpha = (group->ignoreParentGroups ? 1.0f : parent.alpha) * clamp01(group->alpha);
+        here.blocks = (group->ignoreParentGroups || parent.blocks) && group->blocksRaycasts;
     }
     if (!isRoot) {
-        RectTransform* rt = obj.getComponent<RectTransform>();
         if (!rt && !graphics.empty()) rt = &graphics.front()->rectTransform();
         if (rt) {
             here.rect = rt->rectIn(parent.rect);
