@@ -2,7 +2,9 @@
 // stations (2^k candidate paths). Reports per search: the time of the frames
 // it spans, the number of frames, the branches (forks and the first branch),
 // the candidates found and the worst single frame (median over searches, and
-// the maximum seen); with the branch cap and without it.
+// the maximum seen); with the branch cap and without it. The "single" cases
+// hold every route but the one through the last loop (the last one forked),
+// and report whether the search reserved that free route.
 //
 //   ./bench_path                      (Release build for figures)
 
@@ -23,11 +25,13 @@ namespace {
 void BM_PathSearch(benchmark::State& state) {
     const int k = static_cast<int>(state.range(0));
     const bool capped = state.range(1) != 0;
-    PassingLoops loops(k);
+    const bool single = state.range(2) != 0;
+    PassingLoops loops(k, single);
     if (!loops.net.settle()) {
         state.SkipWithError("network did not settle");
         return;
     }
+    if (single) loops.hold();
     TrainPathFinder::branchCap = capped ? TrainPathFinder::kDefaultBranchCap : 0;
     World& world = loops.net.world;
     TrainPathFinder& f = *loops.train.finder;
@@ -35,6 +39,7 @@ void BM_PathSearch(benchmark::State& state) {
     std::vector<double> searchWorst;  // the worst frame of each search
     int branches = 0;
     size_t candidates = 0;
+    bool freeRoute = false;
     for (auto _ : state) {
         // Release the previous search's path and let the pass it asks for end.
         if (f.selected_path) loops.net.manager->unsubscribeAll(*loops.train.controller);
@@ -58,10 +63,12 @@ void BM_PathSearch(benchmark::State& state) {
         searches += 1;
         branches = f.lastSearchBranches() + 1;
         candidates = f.paths.size();
+        freeRoute = f.selected_path && !f.dependantTrain.get();
     }
     state.counters["frames"] = frames / std::max(1.0, searches);
     state.counters["branches"] = branches;
     state.counters["candidates"] = static_cast<double>(candidates);
+    if (single) state.counters["free_route_found"] = freeRoute ? 1 : 0;
     // The median over searches of each search's worst frame is the figure to
     // read on a shared machine; the maximum includes the scheduler's pauses.
     std::sort(searchWorst.begin(), searchWorst.end());
@@ -71,12 +78,14 @@ void BM_PathSearch(benchmark::State& state) {
 }
 
 void loopArgs(benchmark::internal::Benchmark* b) {
-    for (int k = 2; k <= 12; ++k) b->Args({k, 1});
-    for (int k = 2; k <= 12; ++k) b->Args({k, 0});
+    for (int k = 2; k <= 12; ++k) b->Args({k, 1, 0});
+    for (int k = 2; k <= 12; ++k) b->Args({k, 0, 0});
+    b->Args({9, 1, 1});
+    b->Args({9, 0, 1});
 }
 
 }  // namespace
 
-BENCHMARK(BM_PathSearch)->Apply(loopArgs)->ArgNames({"k", "capped"})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PathSearch)->Apply(loopArgs)->ArgNames({"k", "capped", "single"})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

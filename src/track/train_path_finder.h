@@ -40,10 +40,16 @@ public:
 
     // ---- Search limits
     // Most branches one search may fork. Passing loops in series double the
-    // candidates per loop; the cap keeps a search of a badly meshed network
-    // within a few milliseconds per frame. 0 means no cap (benchmarks only).
-    static constexpr int kDefaultBranchCap = 512;
+    // candidates per loop (k loops fork 2 (2^k - 1) branches); the cap keeps
+    // every candidate of up to 10 loops in series and bounds the memory and
+    // the scoring frame of a badly meshed network. 0 means no cap (tests and
+    // benchmarks only).
+    static constexpr int kDefaultBranchCap = 2048;
     inline static int branchCap = kDefaultBranchCap;
+    // Most branches of one search that start walking in one frame; the rest
+    // wait for a later frame, so a search that forks widely spreads its walk
+    // over frames instead of doing it all in the frame that met the switches.
+    static constexpr int kBranchesPerFrame = 48;
 
     // Limits of the selection rules and the refresh timer.
     static constexpr int kMaxHolderNames = 100;

@@ -25,6 +25,8 @@ struct TrainPathFinder::SearchRun {
     SequenceHandle lastBranch;
     int threads = 0;               // branches still running
     int forks = 0;                 // branches forked at switches
+    int64_t walkFrame = -1;        // the frame the walk count below is for
+    int walkedThisFrame = 0;       // branches that began walking in that frame
     bool capped = false;
     bool cancelled = false;
     bool reserved = false;         // past the point where a crossing may abandon it
@@ -313,8 +315,23 @@ Co TrainPathFinder::FindPathInLoop(std::shared_ptr<SearchRun> run, int dest, Pat
         ~Lower() { --run->threads; }
     } lower{run.get()};
 
+    if (!current_node.get() || run->cancelled) co_return;
+    // Within the search's per-frame share a fork walks at once; beyond it,
+    // it waits its turn (waiting branches resume in the order they began
+    // waiting, so the search still finds its candidates in a fixed order).
+    for (;;) {
+        const int64_t frame = world().time().frameCount;
+        if (run->walkFrame != frame) {
+            run->walkFrame = frame;
+            run->walkedThisFrame = 0;
+        }
+        if (run->walkedThisFrame < kBranchesPerFrame) break;
+        co_await nextFrame();
+        if (run->cancelled) co_return;
+    }
+    ++run->walkedThisFrame;
     TrackItem* start = current_node.get();
-    if (!start || run->cancelled) co_return;
+    if (!start) co_return;
     TrackManager* tm = GameController::trackManager.get();
     if (!tm) co_return;
     TrackType* track = tm->trackOf(start->connected_track.get());

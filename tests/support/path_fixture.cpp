@@ -240,7 +240,7 @@ bool NetworkBuilder::settle(int maxFrames) {
 
 // ---------------------------------------------------------------- PassingLoops
 
-PassingLoops::PassingLoops(int k_) : k(k_) {
+PassingLoops::PassingLoops(int k_, bool onlyLastLoopFree) : k(k_) {
     const float length = 200.0f * static_cast<float>(k) + 400.0f;
     main = &net.track("Main", 0, 0, length);
     for (int i = 0; i < k; ++i) {
@@ -252,6 +252,17 @@ PassingLoops::PassingLoops(int k_) : k(k_) {
                      Vec3{5, 0, z0 + 5});
         net.junction("Out" + std::to_string(i + 1), loop, 110, Direction::forward, *main, z0 + 100,
                      Direction::backward, Vec3{5, 0, z0 + 95});
+        if (!onlyLastLoopFree) continue;
+        if (i + 1 < k) {
+            holds.push_back(net.signal("Hold Loop" + std::to_string(i + 1), loop, 60, Direction::forward)
+                                .getComponent<TrackItem>());
+        } else {
+            holds.push_back(net.signal("Hold Main", *main, z0 + 50, Direction::forward).getComponent<TrackItem>());
+        }
+    }
+    if (onlyLastLoopFree) {
+        Spline& siding = net.track("Siding", -50, 0, 100);
+        blocker = net.train("Blocker", siding, 50, Direction::forward, -1);
     }
     PlatformController& start = net.platform("Start", *main, 50, 1, Direction::forward);
     net.platform("End", *main, length - 50, 2, Direction::forward);
@@ -259,6 +270,10 @@ PassingLoops::PassingLoops(int k_) : k(k_) {
     // What the train's mover would know: the platform ahead.
     train.controller->track_item[index(TrackItemType::station)] = start.getComponent<TrackItem>();
     train.controller->is_item_exist[index(TrackItemType::station)] = true;
+}
+
+void PassingLoops::hold() {
+    for (TrackItem* h : holds) h->subscribe(blocker.item, nullptr);
 }
 
 }  // namespace vk::testing

@@ -110,12 +110,21 @@ private:
 //   50 before the far end, all facing forward. Each loop is its own track.
 //
 // A train at 10 heading for station 2 has 2^k candidate paths.
+//
+// With `onlyLastLoopFree`, a signal on each of the first k - 1 loops ("Hold
+// Loop i") and one on the main track beside the last loop ("Hold Main") are
+// held by a train standing on a siding of its own ("Blocker") once hold() is
+// called after settling: the only free candidate then runs straight past the
+// first k - 1 loops and through the last one, the last route a search forks.
 struct PassingLoops {
-    explicit PassingLoops(int k);
+    explicit PassingLoops(int k, bool onlyLastLoopFree = false);
+    void hold();
     int k;
     NetworkBuilder net;
     Spline* main = nullptr;
     TestTrain train;
+    TestTrain blocker;
+    std::vector<TrackItem*> holds;
 };
 
 }  // namespace vk::testing

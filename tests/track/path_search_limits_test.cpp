@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/log.h"
 #include "scene/game.h"
 #include "support/path_fixture.h"
@@ -95,7 +97,7 @@ SearchResult searchLoops(int k, int cap) {
 }
 
 TEST(PathSearchLimits, CapLeavesSmallNetworksUntouchedAndBoundsLargeOnes) {
-    for (int k : {2, 4, 6}) {
+    for (int k : {2, 4, 6, 8, 10}) {
         SearchResult capped = searchLoops(k, TrainPathFinder::kDefaultBranchCap);
         SearchResult free = searchLoops(k, 0);
         EXPECT_FALSE(capped.capped) << k;
@@ -112,6 +114,57 @@ TEST(PathSearchLimits, CapLeavesSmallNetworksUntouchedAndBoundsLargeOnes) {
     ASSERT_FALSE(tight.reserved.empty());
     EXPECT_EQ(tight.reserved.back(), "End");
     EXPECT_EQ(tight.turns, 0);
+}
+
+// Nine loops in series, every route held by another train but the one
+// straight past the first eight loops and through the ninth: the last route
+// the search forks. A cap of 512 forks lost it and the AI train took a held
+// one; the search keeps it, as the uncapped search does.
+TEST(PathSearchLimits, TheOnlyFreeRouteThroughTheLastOfNineLoopsIsFound) {
+    struct Outcome {
+        Names reserved;  // "switch/end" or item names
+        bool capped = false;
+        std::string dependant;
+    };
+    auto run = [](int cap) {
+        PassingLoops loops(9, true);
+        EXPECT_TRUE(loops.net.settle());
+        loops.hold();
+        TrainPathFinder::branchCap = cap;
+        TrainPathFinder& f = *loops.train.finder;
+        f.findAllPaths();
+        runSearch(loops.net.world, f, 4000);
+        Outcome o;
+        o.capped = f.lastSearchCapped();
+        if (f.selected_path)
+            for (auto& r : f.selected_path->path) {
+                GameObject* parent = r ? r->gameObject().parent() : nullptr;
+                o.reserved.push_back(!r ? "<gone>" : parent ? parent->name() + "/" + r->name() : r->name());
+            }
+        if (TrainController* d = f.dependantTrain.get()) o.dependant = d->name();
+        TrainPathFinder::branchCap = TrainPathFinder::kDefaultBranchCap;
+        return o;
+    };
+    auto through = [](const Names& path, const std::string& what) {
+        return std::any_of(path.begin(), path.end(), [&](const std::string& n) { return n.rfind(what, 0) == 0; });
+    };
+    const Outcome kept = run(TrainPathFinder::kDefaultBranchCap);
+    const Outcome free = run(0);
+    EXPECT_FALSE(kept.capped);
+    EXPECT_EQ(kept.reserved, free.reserved);
+    ASSERT_FALSE(kept.reserved.empty());
+    EXPECT_EQ(kept.reserved.back(), "End");
+    // A loop taken puts the end of its way out that lies on the loop in the path.
+    auto takes = [&](const Names& path, int loop) { return through(path, "Out" + std::to_string(loop) + "/CP000"); };
+    EXPECT_TRUE(takes(kept.reserved, 9));
+    for (int i = 1; i <= 8; ++i) EXPECT_FALSE(takes(kept.reserved, i)) << i;
+    EXPECT_FALSE(through(kept.reserved, "Hold"));
+    EXPECT_EQ(kept.dependant, "");
+
+    const Outcome old = run(512);
+    EXPECT_TRUE(old.capped);
+    EXPECT_TRUE(through(old.reserved, "Hold"));
+    EXPECT_EQ(old.dependant, "Blocker");
 }
 
 TEST(PathSearchLimits, OverlappingSearchesOfOneTrainKeepTheirOwnState) {
