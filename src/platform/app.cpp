@@ -51,7 +51,7 @@ const std::vector<OptionSpec>& specs() {
              o.version = true;
              return std::string();
          }},
-        {"headless", nullptr, "run without a window, sound or real time (fixed frame step, no sleeping)",
+        {"headless", nullptr, "no window or sound, 1/60 s a frame: at real time, or as fast as it can with --frames or --seconds",
          [](AppOptions& o, const std::string&) {
              o.headless = true;
              return std::string();
