@@ -88,7 +88,7 @@ void savePng(const Image& image, const std::filesystem::path& file) {
     int w = image.width(), h = image.height(), bpp = bytesPerPixel(image.format());
     std::vector<png_const_bytep> rows(static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) rows[y] = image.bytes().data() + static_cast<size_t>(h - 1 - y) * w * bpp;
-    bool failed = false;
+    volatile bool failed = false;  // lives across the setjmp
     if (setjmp(png_jmpbuf(png))) {
         failed = true;
     } else {

@@ -207,7 +207,7 @@ private:
         bool mirrored = false;
         bool canceled = false;  // MouseUp, KeyUp: the end of a cancelled press
         bool shift = false, control = false;  // TypeKey
-        std::string text;       // TypeText
+        std::string text{};     // TypeText
     };
     // A subject is one touch, one mouse button or one key; see the class comment.
     static int64_t subjectOf(const Pending& e);
