@@ -761,14 +761,40 @@ struct GlRenderBackend::Impl {
                 current = item.canvas;
                 setUiMatrix(viewProj * screenToWorldMatrix(*current));
             }
-            drawItem(item);
+            Rect view = cam.pixelRect();
+            drawItem(item, &view);
         }
         gl::Disable(GL_DEPTH_TEST);
     }
 
     void setUiMatrix(const Mat4& m) { gl::UniformMatrix4fv(uu("uMatrix"), 1, GL_FALSE, &m.m[0][0]); }
 
-    void drawItem(const UiDrawItem& item) {
+    // `base` is the scissor outside any mask: the camera's viewport, or none.
+    void drawItem(const UiDrawItem& item, const Rect* base = nullptr) {
+        if (item.clip) {
+            Rect c = *item.clip;
+            if (base) {
+                float x0 = std::max(c.x, base->x), y0 = std::max(c.y, base->y);
+                float x1 = std::min(c.x + c.width, base->x + base->width), y1 = std::min(c.y + c.height, base->y + base->height);
+                c = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+            }
+            if (c.width <= 0 || c.height <= 0) return;
+            int x = static_cast<int>(std::floor(c.x)), y = static_cast<int>(std::floor(c.y));
+            gl::Enable(GL_SCISSOR_TEST);
+            gl::Scissor(x, y, static_cast<int>(std::ceil(c.x + c.width)) - x, static_cast<int>(std::ceil(c.y + c.height)) - y);
+            drawUnclipped(item);
+            if (base) {
+                gl::Scissor(static_cast<int>(std::lround(base->x)), static_cast<int>(std::lround(base->y)),
+                            static_cast<int>(std::lround(base->width)), static_cast<int>(std::lround(base->height)));
+            } else {
+                gl::Disable(GL_SCISSOR_TEST);
+            }
+            return;
+        }
+        drawUnclipped(item);
+    }
+
+    void drawUnclipped(const UiDrawItem& item) {
         if (item.kind == UiDrawItem::Kind::DropdownOption) {
             drawDropdownOption(item);
             return;

@@ -1,5 +1,6 @@
 #include "platform/media/ui.h"
 #include "platform/media/ui_layout.h"
+#include "platform/media/ui_scroll.h"
 
 #include <algorithm>
 #include <cmath>
@@ -675,6 +676,27 @@ void UiSystem::setScreenSize(Vec2 size) {
 
 namespace {
 
+// The screen box around a rectangle's corners.
+Rect screenBox(const Affine2& m, const Rect& r) {
+    Vec2 c[4] = {m.apply({r.x, r.y}), m.apply({r.x + r.width, r.y}), m.apply({r.x, r.y + r.height}),
+                 m.apply({r.x + r.width, r.y + r.height})};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (Vec2 p : c) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+std::optional<Rect> intersect(const std::optional<Rect>& a, const Rect& b) {
+    if (!a) return b;
+    float x0 = std::max(a->x, b.x), y0 = std::max(a->y, b.y);
+    float x1 = std::min(a->x + a->width, b.x + b.width), y1 = std::min(a->y + a->height, b.y + b.height);
+    return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
 // What a component is to the layout, by its dynamic type, looked up once per
 // type: dynamic casts compare type names and were most of a layout's cost.
 enum : uint8_t { kIsRect = 1, kIsCanvas = 2, kIsGroup = 4, kIsSelectable = 8, kIsGraphic = 16, kIsLayout = 32 };
@@ -945,14 +967,20 @@ void UiSystem::appendTree(const GameObject& obj, const Canvas& canvas, const Pla
             Vec3 ex = q * Vec3{s.x, 0, 0};
             Vec3 ey = q * Vec3{0, s.y, 0};
             here.toScreen = parent.toScreen * Affine2{ex.x, ex.y, ey.x, ey.y, pos.x, pos.y};
+            if (auto* mask = obj.getComponent<RectMask2D>(); mask && mask->enabled())
+                here.clip = intersect(parent.clip, screenBox(here.toScreen, here.rect));
         } else {
             // A plain object between widgets: its children are placed on the screen itself.
             here.toScreen = {};
             here.rect = {};
         }
     }
+    // What a mask hides wholly is left out (long scrolled lists).
+    bool clippedAway = here.clip && !overlaps(*here.clip, screenBox(here.toScreen, here.rect));
     for (Graphic* g : graphics) {
+        if (clippedAway) break;
         UiDrawItem item;
+        item.clip = here.clip;
         item.graphic = Ref<Graphic>(g);
         item.canvas = &canvas;
         item.groupAlpha = here.alpha;
@@ -986,6 +1014,7 @@ std::vector<const Graphic*> UiSystem::hitTestAll(Vec2 p) const {
         if (it->kind != UiDrawItem::Kind::Graphic || !g || !g->raycastTarget || !it->blocksRaycasts ||
             !g->isActiveAndEnabled())
             continue;
+        if (it->clip && !it->clip->contains(p)) continue;
         auto inv = it->toScreen.inverse();
         if (inv && it->local.contains(inv->apply(p))) hits.push_back(g);
     }
@@ -1031,19 +1060,72 @@ void UiSystem::processInput(const Input& input) {
     for (const Touch& t : input.touches()) {
         if (t.fromMouse) continue;  // the real mouse below stands for it
         if (t.phase == TouchPhase::Began) press(t.fingerId, t.position);
+        else if (t.phase == TouchPhase::Moved) move(t.fingerId, t.position);
         else if (t.phase == TouchPhase::Ended) release(t.fingerId, t.position, false);
         else if (t.phase == TouchPhase::Canceled) release(t.fingerId, t.position, true);
     }
     if (!input.pointerFromTouch()) {
         if (input.mouseButtonPressed(0)) press(-1, input.mousePosition());
+        else if (input.mouseButtonHeld(0)) move(-1, input.mousePosition());
         if (input.mouseButtonReleased(0)) release(-1, input.mousePosition(), input.mouseButtonCanceled(0));
     }
+    if (input.wheelDelta() != 0) scroll(input.mousePosition(), {0, input.wheelDelta()});
+}
+
+void UiSystem::move(int id, Vec2 p) {
+    auto it = std::find_if(pointers_.begin(), pointers_.end(), [id](auto& s) { return s.id == id; });
+    if (it == pointers_.end() || p == it->last) return;
+    PointerState& state = *it;
+    Vec2 delta = p - state.last;
+    state.last = p;
+    GameObject* target = state.dragTarget.get();
+    if (!target) return;
+    PointerEvent e{id, p, state.pressPosition, target, delta};
+    if (!state.dragging) {
+        if ((p - state.pressPosition).length() < dragThreshold) return;
+        state.dragging = true;
+        // The widget pressed lets go: it hears its release now and will not click.
+        if (state.pressTarget.get() != target) {
+            for (auto& sel : state.held)
+                if (Selectable* s = sel.get(); s && s->pressCount_ > 0) --s->pressCount_;
+            state.held.clear();
+            std::vector<Ref<Component>> ups;
+            ups.swap(state.upHandlers);
+            PointerEvent up{id, p, state.pressPosition, state.pressTarget.get()};
+            for (auto& ref : ups)
+                if (Component* c = ref.get(); c && !c->pendingDestroy()) {
+                    try {
+                        dynamic_cast<PointerUpHandler*>(c)->onPointerUp(up);
+                    } catch (...) {
+                        log::currentException(std::string(c->typeName()) + " pointer handler on \"" + c->name() + "\"");
+                    }
+                }
+            state.clickTarget.reset();
+        }
+        e.delta = p - state.pressPosition;
+        sendTo<DragHandler>(*target, [&](DragHandler& h) { h.onBeginDrag(e); });
+        // The handlers may have ended this pointer (a press elsewhere, a destroyed panel).
+        it = std::find_if(pointers_.begin(), pointers_.end(), [id](auto& s) { return s.id == id; });
+        if (it == pointers_.end() || !(target = it->dragTarget.get())) return;
+    }
+    sendTo<DragHandler>(*target, [&](DragHandler& h) { h.onDrag(e); });
+}
+
+void UiSystem::scroll(Vec2 p, Vec2 notches) {
+    if (openDropdown_) return;
+    const Graphic* hit = pointerTargetAt(p);
+    GameObject* target = hit ? handlerUp<ScrollHandler>(&hit->gameObject()) : nullptr;
+    if (!target) return;
+    PointerEvent e{-1, p, p, target};
+    e.scrollDelta = notches;
+    sendTo<ScrollHandler>(*target, [&](ScrollHandler& h) { h.onScroll(e); });
 }
 
 void UiSystem::press(int id, Vec2 p) {
     // A pointer that goes down again without having come up lets go first.
     if (std::any_of(pointers_.begin(), pointers_.end(), [id](auto& s) { return s.id == id; })) release(id, p, true);
     PointerState state{id, nullptr, nullptr, {}, {}, p};
+    state.last = p;
     if (openDropdown_) {
         state.dropdownRow = dropdownRowAt(p);
         pointers_.push_back(state);
@@ -1065,9 +1147,11 @@ void UiSystem::press(int id, Vec2 p) {
         if (g == down) break;
     }
     if (InputField* f = focused_.get(); f && &f->gameObject() != click) f->deactivate();
-    if (!down && !click) return;
+    GameObject* drag = handlerUp<DragHandler>(start);
+    if (!down && !click && !drag) return;
     state.pressTarget = Ref<GameObject>(down);
     state.clickTarget = Ref<GameObject>(click);
+    state.dragTarget = Ref<GameObject>(drag);
     if (GameObject* ups = down ? down : click)
         for (auto& c : ups->components())
             if (!c->pendingDestroy() && c->isActiveAndEnabled() && dynamic_cast<PointerUpHandler*>(c.get()))
@@ -1106,6 +1190,11 @@ void UiSystem::release(int id, Vec2 p, bool canceled) {
         return;
     }
 
+    if (state.dragging)
+        if (GameObject* d = state.dragTarget.get()) {
+            PointerEvent end{id, p, state.pressPosition, d, p - state.last};
+            sendTo<DragHandler>(*d, [&](DragHandler& h) { h.onEndDrag(end); });
+        }
     // The release reaches whoever heard the press, hidden or disabled since
     // or not: a widget that never hears it would stay pressed for good.
     GameObject* target = state.pressTarget.get();

@@ -311,6 +311,8 @@ struct PointerEvent {
     Vec2 position{};         // where the pointer is now
     Vec2 pressPosition{};    // where it went down
     GameObject* target = nullptr;  // the object receiving the event
+    Vec2 delta{};            // drags: moved since the last drag event
+    Vec2 scrollDelta{};      // the wheel: notches this frame (y up)
 };
 
 class PointerDownHandler {
@@ -327,6 +329,21 @@ class PointerClickHandler {
 public:
     virtual ~PointerClickHandler() = default;
     virtual void onPointerClick(const PointerEvent& e) = 0;
+};
+// A press that moves past the drag threshold becomes a drag of the first
+// object with a drag handler from the widget pressed upward.
+class DragHandler {
+public:
+    virtual ~DragHandler() = default;
+    virtual void onBeginDrag(const PointerEvent& e) = 0;
+    virtual void onDrag(const PointerEvent& e) = 0;
+    virtual void onEndDrag(const PointerEvent& e) = 0;
+};
+// The mouse wheel over a widget goes to the first scroll handler upward.
+class ScrollHandler {
+public:
+    virtual ~ScrollHandler() = default;
+    virtual void onScroll(const PointerEvent& e) = 0;
 };
 
 // Pointer-down, pointer-up and click events of any widget, for listeners.
@@ -470,6 +487,7 @@ struct UiDrawItem {
     std::array<Vec2, 4> corners{};       // screen pixels, as RectTransform::screenCorners
     float scaleFactor = 1;               // of the canvas (font sizes scale with it)
     Ref<Camera> camera;                  // drawn through this camera; empty for an overlay
+    std::optional<Rect> clip;            // screen pixels outside it are not drawn nor hit (masks above)
 };
 
 class UiSystem {
@@ -507,6 +525,9 @@ public:
     // Delivers the frame's pointer events from the input service.
     void processInput(const Input& input);
 
+    // Pixels a press must move before it becomes a drag.
+    float dragThreshold = 10;
+
     // The colour to draw an item's graphic in: its own colour, tinted by its
     // selectable's state, faded by its canvas groups.
     static Color drawColor(const UiDrawItem& item, const Color& own);
@@ -531,11 +552,17 @@ private:
         std::vector<Ref<Selectable>> held;       // shown pressed until the release
         Vec2 pressPosition;
         int dropdownRow = -2;  // press on an open list: the row, -1 outside; -2 none
+        Ref<GameObject> dragTarget;  // would take a drag of this press
+        bool dragging = false;
+        Vec2 last;                   // where the pointer was at the last move
     };
     // The topmost graphic under a point that takes the pointer, nullptr where
     // a debug-overlay button lies above.
     const Graphic* pointerTargetAt(Vec2 p) const;
     void press(int id, Vec2 p);
+    // A held pointer moved: past the threshold its press becomes a drag.
+    void move(int id, Vec2 p);
+    void scroll(Vec2 p, Vec2 notches);
     void release(int id, Vec2 p, bool canceled);
     int dropdownRowAt(Vec2 p) const;
     void layoutCanvas(const Canvas& c);
@@ -549,6 +576,7 @@ private:
         Rect rect;          // its rectangle in that space
         float alpha = 1;
         bool blocks = true;
+        std::optional<Rect> clip;  // masks above, screen pixels
     };
     void appendTree(const GameObject& obj, const Canvas& canvas, const Place& parent, float scaleFactor);
     std::vector<Canvas*> canvases_;  // enabled canvases, kept by their enable hooks

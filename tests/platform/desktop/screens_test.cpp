@@ -17,6 +17,8 @@
 #include "platform/media/input_script.h"
 #include "platform/media/render.h"
 #include "platform/media/ui.h"
+#include "platform/media/ui_layout.h"
+#include "platform/media/ui_scroll.h"
 
 namespace vk {
 namespace {
@@ -215,6 +217,93 @@ TEST(DesktopScreens, A3DObjectBetweenTwoWidgets) {
     w.frames(2);
     auto hidden = w.capture("velkira-card-before-model.png");
     EXPECT_TRUE(near(hidden->pixel(static_cast<int>(centre.x), static_cast<int>(centre.y)), kBlue, 0.03f));
+}
+
+TEST(DesktopScreens, AClippedScrolledListWithAScrollBarAndAGridOfCards) {
+    NEED_WINDOW();
+    Window w;
+    Camera& cam = w.camera("cam", {0, 0, -10}, {0, 0, 0}, 0);
+    cam.clearFlags = CameraClear::SolidColor;
+    cam.backgroundColor = kPanel;
+    Canvas& c = w.canvas("menu", nullptr, 0);
+    constexpr Color kRow{0.16f, 0.22f, 0.28f, 1};
+    constexpr Color kTrack{0.30f, 0.33f, 0.36f, 1};
+
+    // The list: a 400 x 480 view, rows of 64 with 8 between, a bar beside it.
+    UiImage& view = w.panel("list", c.gameObject(), {300, 360}, {400, 480}, {0.10f, 0.14f, 0.18f, 1});
+    view.gameObject().addComponent<RectMask2D>();
+    auto& scroll = view.gameObject().addComponent<ScrollRect>();
+    scroll.horizontal = false;
+    auto& contentObj = w.world.create("content", &view.transform());
+    auto& content = contentObj.addComponent<RectTransform>();
+    content.anchorMin = {0, 1};
+    content.anchorMax = {1, 1};
+    content.pivot = {0.5f, 1};
+    content.sizeDelta = {0, 0};
+    auto& list = contentObj.addComponent<VerticalLayoutGroup>();
+    list.padding = {12, 12, 12, 12};
+    list.spacing = 8;
+    list.childControlWidth = list.childControlHeight = true;
+    list.childForceExpandHeight = false;
+    contentObj.addComponent<ContentSizeFitter>().verticalFit = FitMode::PreferredSize;
+    for (int i = 0; i < 30; ++i) {
+        UiImage& row = w.panel("row", contentObj, {0, 0}, {0, 0}, kRow);
+        row.gameObject().addComponent<LayoutElement>().preferredHeight = 64;
+        row.gameObject().addComponent<Button>();
+        Text& t = w.label("name", row.gameObject(), {0, 0}, {0, 0}, "Station " + std::to_string(i + 1) + "\t" +
+                                                                   std::to_string(2 * i + 3) + " km", 24);
+        auto& tr = t.rectTransform();
+        tr.anchorMin = {0, 0};
+        tr.anchorMax = {1, 1};
+        tr.sizeDelta = {-32, 0};
+        t.alignment = TextAnchor::MiddleLeft;
+        t.fontStyle = FontStyle::Normal;
+    }
+    scroll.content = Ref<RectTransform>(&content);
+    UiImage& track = w.panel("bar", c.gameObject(), {524, 360}, {16, 480}, kTrack);
+    auto& bar = track.gameObject().addComponent<Scrollbar>();
+    UiImage& handle = w.panel("handle", track.gameObject(), {0, 0}, {0, 0}, kAmber);
+    bar.handleRect = Ref<RectTransform>(&handle.rectTransform());
+    scroll.verticalScrollbar = Ref<Scrollbar>(&bar);
+    scroll.setEnabled(false);
+    scroll.setEnabled(true);
+
+    // The category grid: two columns of cards.
+    UiImage& gridPanel = w.panel("categories", c.gameObject(), {950, 360}, {560, 480}, {0.10f, 0.14f, 0.18f, 1});
+    auto& grid = gridPanel.gameObject().addComponent<GridLayoutGroup>();
+    grid.cellSize = {256, 200};
+    grid.spacing = {16, 16};
+    grid.padding = {16, 16, 24, 24};
+    grid.constraint = GridConstraint::FixedColumnCount;
+    grid.constraintCount = 2;
+    grid.childAlignment = TextAnchor::UpperCenter;
+    const char* names[] = {"ENGINES", "COACHES", "CHAPTERS", "ROUTES"};
+    for (const char* n : names) {
+        UiImage& card = w.panel(n, gridPanel.gameObject(), {0, 0}, {0, 0}, kBlue);
+        Text& t = w.label("title", card.gameObject(), {128, 40}, {240, 50}, n, 28);
+        (void)t;
+    }
+    w.frames(5);
+    scroll.setVerticalNormalizedPosition(0.5f);
+    w.frames(5);
+    auto shot = w.capture("velkira-list-and-grid.png");
+
+    // Clipping: above and below the view only the background shows, inside rows and gaps.
+    EXPECT_TRUE(near(shot->pixel(300, 610), kPanel, 0.02f)) << describe(shot->pixel(300, 610));
+    EXPECT_TRUE(near(shot->pixel(300, 110), kPanel, 0.02f)) << describe(shot->pixel(300, 110));
+    int rowPixels = 0;
+    for (int y = 121; y < 600; ++y) rowPixels += near(shot->pixel(120, y), kRow, 0.02f);
+    EXPECT_GT(rowPixels, 300) << "rows fill most of the view";
+    // The handle: 480 / 2180 of the bar, in its middle.
+    Rect bh = handle.rectTransform().screenRect();
+    EXPECT_NEAR(bh.height, 480.0f * 480.0f / (24 + 30 * 64 + 29 * 8), 1.0f);
+    EXPECT_NEAR(bh.y + bh.height * 0.5f, 360, 1.5f);
+    EXPECT_TRUE(near(shot->pixel(524, 360), kAmber, 0.03f)) << describe(shot->pixel(524, 360));
+    EXPECT_TRUE(near(shot->pixel(524, 590), kTrack, 0.03f)) << describe(shot->pixel(524, 590));
+    // Cards in two columns with a gap between them.
+    EXPECT_TRUE(near(shot->pixel(800, 500), kBlue, 0.03f)) << describe(shot->pixel(800, 500));
+    EXPECT_TRUE(near(shot->pixel(1100, 280), kBlue, 0.03f)) << describe(shot->pixel(1100, 280));
+    EXPECT_FALSE(near(shot->pixel(950, 500), kBlue, 0.03f)) << "the gap between the columns";
 }
 
 }  // namespace
