@@ -20,9 +20,32 @@ void GameObject::setLayer(int layer) {
 
 // ---- Transform
 
-void Transform::setLocalPosition(const Vec3& p) { localPosition_ = p; }
-void Transform::setLocalRotation(const Quat& q) { localRotation_ = q.normalized(); }
-void Transform::setLocalScale(const Vec3& s) { localScale_ = s; }
+namespace {
+// One counter for every transform, so a stamp taken anywhere is later than
+// every change before it (the engine's objects live on one thread).
+uint64_t g_poseChanges = 0;
+}  // namespace
+
+void Transform::touch() { stamp_ = ++g_poseChanges; }
+
+uint64_t Transform::poseStamp() const {
+    uint64_t s = stamp_;
+    for (const GameObject* g = owner_.parent_; g; g = g->parent_) s = std::max(s, g->transform_.stamp_);
+    return s;
+}
+
+void Transform::setLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    touch();
+}
+void Transform::setLocalRotation(const Quat& q) {
+    localRotation_ = q.normalized();
+    touch();
+}
+void Transform::setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    touch();
+}
 
 Transform* Transform::parent() const { return owner_.parent_ ? &owner_.parent_->transform_ : nullptr; }
 
@@ -47,6 +70,7 @@ Vec3 Transform::position() const {
 
 void Transform::setPosition(const Vec3& p) {
     localPosition_ = owner_.parent_ ? owner_.parent_->transform_.inverseTransformPoint(p) : p;
+    touch();
 }
 
 Quat Transform::rotation() const {
@@ -56,6 +80,7 @@ Quat Transform::rotation() const {
 void Transform::setRotation(const Quat& q) {
     localRotation_ =
         owner_.parent_ ? (owner_.parent_->transform_.rotation().inverse() * q).normalized() : q.normalized();
+    touch();
 }
 
 Vec3 Transform::lossyScale() const {

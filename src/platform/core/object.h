@@ -87,9 +87,18 @@ public:
     bool isChildOf(const Transform& ancestor) const;
     Transform& root();
 
+    // Rises whenever the world pose may have changed: a local position,
+    // rotation or scale set here or on any parent, or a new parent. Equal
+    // stamps mean an unchanged pose, so a renderer keeps what it derived
+    // from it (matrices, bounds, merged static scenery).
+    uint64_t poseStamp() const;
+
 private:
     friend class GameObject;
+    friend class World;
+    void touch();
     GameObject& owner_;
+    uint64_t stamp_ = 0;
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};

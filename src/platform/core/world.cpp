@@ -263,6 +263,7 @@ void World::reparent(GameObject& obj, GameObject* parent, bool keepWorldPose) {
     };
     assign(assign, obj);
     structureChanged();
+    obj.transform_.touch();
     if (keepWorldPose) {
         obj.transform_.setPosition(pos);
         obj.transform_.setRotation(rot);

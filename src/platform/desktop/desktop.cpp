@@ -87,16 +87,29 @@ bool DesktopFrontend::beginFrame(World& world) {
     bool resized = false;
     bool open = window_->pumpEvents(world.service<Input>(), &resized);
     if (resized && device_) device_->setScreen(window_->width(), window_->height(), window_->dpi());
+    if (renderer_) renderer_->setSuspended(window_->presence() == SdlWindow::Presence::Away);
     return open;
+}
+
+int DesktopFrontend::pacedFrameRate(const World& world) const {
+    const QualitySettings& q = world.require<Device>().quality();
+    int fps = q.targetFrameRate > 0 ? q.targetFrameRate : (vsyncOn_ ? 0 : 60);
+    switch (window_->presence()) {
+        // Nothing is swapped, so vertical sync paces nothing either.
+        case SdlWindow::Presence::Away: return kAwayFrameRate;
+        case SdlWindow::Presence::Unfocused: return fps > 0 ? std::min(fps, kUnfocusedFrameRate) : kUnfocusedFrameRate;
+        case SdlWindow::Presence::Shown: break;
+    }
+    return fps;
 }
 
 void DesktopFrontend::endFrame(World& world) {
     // Vertical sync paces the frames by itself; without it (off, or refused
     // by the driver) the target frame rate does (60 when the settings leave
     // it to the platform), so a frame loop never spins a processor for
-    // frames nobody sees.
-    const QualitySettings& q = world.require<Device>().quality();
-    int fps = q.targetFrameRate > 0 ? q.targetFrameRate : (vsyncOn_ ? 0 : 60);
+    // frames nobody sees. A window out of sight or out of focus is held
+    // lower (pacedFrameRate).
+    int fps = pacedFrameRate(world);
     double now = nowSeconds();
     if (fps <= 0) {
         nextFrame_ = now;

@@ -45,6 +45,12 @@ public:
     void endFrame(World& world) override;
 
     SdlWindow& window() { return *window_; }
+    // The frame rate the loop is held to now (0: none but vertical sync).
+    // A window nobody can see keeps its logic running at kAwayFrameRate
+    // without drawing; an unfocused one draws at most kUnfocusedFrameRate.
+    int pacedFrameRate(const World& world) const;
+    static constexpr int kAwayFrameRate = 10;
+    static constexpr int kUnfocusedFrameRate = 30;
     GlRenderBackend* renderer() const { return renderer_.get(); }
     // The sound device in use; nullptr while running silent.
     OpenAlAudio* audio() const { return audio_.get(); }

@@ -268,6 +268,39 @@ struct Plane {
     float a, b, c, d;
 };
 
+// Static scenery is merged into one buffer per look (colour, shading,
+// texture, layer) and square of ground, so a few dozen draws cover the
+// route's thousand-odd fixed meshes while each batch can still be culled.
+constexpr float kBatchCell = 150.0f;
+// A renderer that has kept its pose, mesh, look and visibility this many
+// frames counts as static scenery; one that changes after that never does
+// again (a train standing at a platform is not scenery).
+constexpr int64_t kSettleFrames = 30;
+
+// What a mesh looks like, as far as a draw call can tell.
+struct Look {
+    Color color;
+    bool lit = true;
+    bool blended = false;
+    const Texture* texture = nullptr;
+    int layer = 0;
+    bool operator==(const Look& o) const {
+        return color.r == o.color.r && color.g == o.color.g && color.b == o.color.b && color.a == o.color.a &&
+               lit == o.lit && blended == o.blended && texture == o.texture && layer == o.layer;
+    }
+};
+
+struct BatchKey {
+    Look look;
+    int cellX = 0, cellZ = 0;
+    bool operator<(const BatchKey& o) const {
+        const Look &a = look, &b = o.look;
+        return std::tie(cellX, cellZ, a.color.r, a.color.g, a.color.b, a.color.a, a.lit, a.blended, a.texture, a.layer) <
+               std::tie(o.cellX, o.cellZ, b.color.r, b.color.g, b.color.b, b.color.a, b.lit, b.blended, b.texture,
+                        b.layer);
+    }
+};
+
 Vec3 toVec(const Color& c) { return {c.r, c.g, c.b}; }
 
 }  // namespace
@@ -284,6 +317,79 @@ struct GlRenderBackend::Impl {
     std::unordered_map<std::string, Texture> assetTextures;  // id 0: could not be loaded (logged once)
     std::map<const Image*, std::pair<std::weak_ptr<const Image>, Texture>> imageTextures;
     std::map<TextKey, CachedText> texts;
+
+    // One entry per mesh renderer drawn lately: what was derived from its
+    // pose and mesh, kept while the pose stamp and the mesh revision stay.
+    struct Entry {
+        Ref<Renderer> renderer;
+        MeshRenderer* mesh = nullptr;   // the renderer, when it is a mesh renderer
+        Ref<MeshFilter> filter;
+        uint64_t structure = 0;         // world structure revision the filter was looked up at
+        uint64_t stamp = UINT64_MAX, meshRevision = UINT64_MAX;
+        Mat4 model;
+        Vec3 scale;
+        Vec3 invScale2;
+        bool mirrored = false;
+        Bounds bounds;
+        Look look;
+        bool drawable = false;          // visible, with a mesh
+        int64_t seen = -1;              // last frame it was among the renderers
+        int64_t steadySince = 0;        // frame of its last change
+        bool moved = false;             // changed after it had settled: never batched
+        bool inBatch = false;
+        BatchKey key;
+    };
+    std::unordered_map<const Renderer*, Entry> entries;
+    struct Batch {
+        std::vector<const Renderer*> members;
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLsizei count = 0;
+        Bounds bounds;
+        bool dirty = true;
+        void release() {
+            if (vao) gl::DeleteVertexArrays(1, &vao);
+            if (vbo) gl::DeleteBuffers(1, &vbo);
+            if (ebo) gl::DeleteBuffers(1, &ebo);
+            vao = vbo = ebo = 0;
+            count = 0;
+        }
+    };
+    std::map<BatchKey, Batch> batches;
+    std::vector<Entry*> loose;          // drawable renderers not in a batch, this frame
+    int batchedRenderers = 0;
+
+    // The frame's lights, read once for every camera and draw.
+    struct FrameLight {
+        Light* light;
+        Vec3 position, forward, color;
+        float range, cosHalf;
+        bool spot;
+    };
+    std::vector<FrameLight> frameLights;
+    Vec3 sunDir{0, -1, 0}, sunColor{0, 0, 0};
+
+    // Lights, particles and labels in hierarchy order (the first sun wins,
+    // particles and labels draw in that order), looked up again only when
+    // the world's objects changed.
+    template <class T>
+    struct Ordered {
+        const World* world = nullptr;
+        uint64_t revision = 0;
+        std::vector<T*> items;
+    };
+    Ordered<Light> orderedLights;
+    Ordered<ParticleEmitter> orderedEmitters;
+    Ordered<TextMesh> orderedLabels;
+    template <class T>
+    const std::vector<T*>& ordered(Ordered<T>& o) {
+        if (o.world != world || o.revision != world->structureRevision()) {
+            o.items = world->findComponents<T>();
+            o.world = world;
+            o.revision = world->structureRevision();
+        }
+        return o.items;
+    }
+
     Texture white;
     int64_t frame = 0;
     int drawCalls = 0;
@@ -333,6 +439,7 @@ struct GlRenderBackend::Impl {
 
     void shutdown() {
         for (auto& [k, m] : meshes) m.release();
+        for (auto& [k, b] : batches) b.release();
         for (auto& [k, t] : assetTextures)
             if (t.id) gl::DeleteTextures(1, &t.id);
         for (auto& [k, t] : imageTextures) gl::DeleteTextures(1, &t.second.id);
@@ -510,13 +617,186 @@ struct GlRenderBackend::Impl {
         return true;
     }
 
-    void setEnvironment(const Camera& cam, const std::vector<Light*>& lights) {
-        RenderEnvironment defaults;
-        const RenderEnvironment* env = world->service<RenderEnvironment>();
-        if (!env) env = &defaults;
-        Vec3 sunDir(0, -1, 0), sunColor(0, 0, 0);
-        Vec3 camPos = cam.transform().position();
-        std::vector<std::pair<float, Light*>> local;
+    // ---- The frame's scene, read once for every camera
+
+    Look lookOf(MeshRenderer& mr, const MeshFilter& mf) {
+        Look l;
+        l.color = mf.color;
+        if (Material* mat = mr.sharedMaterial()) {
+            l.color = {l.color.r * mat->color.r, l.color.g * mat->color.g, l.color.b * mat->color.b,
+                       l.color.a * mat->color.a};
+            l.lit = mat->shader != "Unlit";
+            l.blended = mat->shader == "Transparent";
+            l.texture = assetTexture(mat->texture.path);
+        }
+        l.blended = l.blended || l.color.a < 1.0f;
+        l.layer = mr.gameObject().layer();
+        return l;
+    }
+
+    static bool sameKey(const BatchKey& a, const BatchKey& b) { return !(a < b) && !(b < a); }
+
+    void leaveBatch(Entry& e) {
+        if (!e.inBatch) return;
+        e.inBatch = false;
+        auto it = batches.find(e.key);
+        if (it != batches.end()) it->second.dirty = true;
+    }
+
+    // Brings every mesh renderer's entry up to date (pose, mesh, look,
+    // visibility), settles static ones into batches and lists the rest.
+    void prepareScene(const std::vector<Renderer*>& renderers) {
+        loose.clear();
+        const uint64_t structure = world->structureRevision();
+        for (Renderer* r : renderers) {
+            Entry& e = entries[r];
+            if (e.renderer.get() != r) {  // new, or a new renderer at a freed one's address
+                leaveBatch(e);
+                e = Entry{};
+                e.renderer = Ref<Renderer>(r);
+                e.mesh = dynamic_cast<MeshRenderer*>(r);
+                e.steadySince = frame;
+            }
+            e.seen = frame;
+            if (!e.mesh) continue;
+            MeshRenderer& mr = *e.mesh;
+            if (e.structure != structure) {
+                e.filter = Ref<MeshFilter>(mr.meshFilter());
+                e.structure = structure;
+            }
+            MeshFilter* mf = e.filter.get();
+            const bool drawable = mr.isVisible() && !mr.gameObject().pendingDestroy() && mf && mf->shape != MeshShape::None;
+            bool changed = drawable != e.drawable;
+            if (drawable) {
+                const uint64_t stamp = mr.transform().poseStamp(), revision = mf->revision();
+                if (stamp != e.stamp || revision != e.meshRevision || !e.drawable) {
+                    if (e.stamp != UINT64_MAX && (stamp != e.stamp || revision != e.meshRevision)) changed = true;
+                    const Transform& t = mr.transform();
+                    e.scale = t.lossyScale();
+                    e.model = Mat4::trs(t.position(), t.rotation(), e.scale);
+                    auto inv2 = [](float v) { return std::abs(v) > 1e-12f ? 1.0f / (v * v) : 0.0f; };
+                    e.invScale2 = {inv2(e.scale.x), inv2(e.scale.y), inv2(e.scale.z)};
+                    // A negative scale mirrors the mesh and so turns its winding round.
+                    e.mirrored = e.scale.x * e.scale.y * e.scale.z < 0;
+                    e.bounds = transformBounds(t, mf->localBounds());
+                    e.stamp = stamp;
+                    e.meshRevision = revision;
+                }
+                Look look = lookOf(mr, *mf);
+                if (!(look == e.look)) changed = true;
+                e.look = look;
+            }
+            e.drawable = drawable;
+            if (changed) {
+                if (frame - e.steadySince >= kSettleFrames) e.moved = true;
+                e.steadySince = frame;
+                leaveBatch(e);
+            }
+            if (!drawable) continue;
+            if (!e.inBatch && !e.moved && !e.look.blended && frame - e.steadySince >= kSettleFrames) {
+                e.key = {e.look, static_cast<int>(std::floor(e.bounds.center.x / kBatchCell)),
+                         static_cast<int>(std::floor(e.bounds.center.z / kBatchCell))};
+                Batch& b = batches[e.key];
+                b.members.push_back(r);
+                b.dirty = true;
+                e.inBatch = true;
+            }
+            if (!e.inBatch) loose.push_back(&e);
+        }
+        // Renderers no longer listed were disabled, deactivated or destroyed.
+        for (auto it = entries.begin(); it != entries.end();) {
+            Entry& e = it->second;
+            if (e.seen == frame) {
+                ++it;
+                continue;
+            }
+            if (e.drawable) {
+                if (frame - e.steadySince >= kSettleFrames) e.moved = true;
+                e.steadySince = frame;
+                e.drawable = false;
+            }
+            leaveBatch(e);
+            if (!e.renderer) it = entries.erase(it);
+            else ++it;
+        }
+        batchedRenderers = 0;
+        for (auto it = batches.begin(); it != batches.end();) {
+            if (it->second.dirty) rebuild(it->first, it->second);
+            if (it->second.members.empty()) {
+                it->second.release();
+                it = batches.erase(it);
+            } else {
+                batchedRenderers += static_cast<int>(it->second.members.size());
+                ++it;
+            }
+        }
+    }
+
+    // Merges a batch's members into one buffer in world space, as the mesh
+    // shader would have placed each (normals unnormalised, like its output).
+    void rebuild(const BatchKey& key, Batch& b) {
+        b.dirty = false;
+        std::vector<const Renderer*> kept;
+        std::vector<Vertex> v;
+        std::vector<uint32_t> idx;
+        bool first = true;
+        for (const Renderer* r : b.members) {
+            auto f = entries.find(r);
+            if (f == entries.end()) continue;
+            Entry& e = f->second;
+            MeshFilter* mf = e.filter.get();
+            if (!e.inBatch || !sameKey(e.key, key) || !mf) continue;
+            if (std::find(kept.begin(), kept.end(), r) != kept.end()) continue;
+            kept.push_back(r);
+            const MeshData& d = mf->mesh();
+            const uint32_t base = static_cast<uint32_t>(v.size());
+            const Mat4& m = e.model;
+            for (size_t i = 0; i < d.positions.size(); ++i) {
+                Vec3 p = m.transformPoint(d.positions[i]);
+                Vec3 n = i < d.normals.size() ? d.normals[i] : Vec3(0, 1, 0);
+                n = {n.x * e.invScale2.x, n.y * e.invScale2.y, n.z * e.invScale2.z};
+                Vec3 wn{m(0, 0) * n.x + m(0, 1) * n.y + m(0, 2) * n.z, m(1, 0) * n.x + m(1, 1) * n.y + m(1, 2) * n.z,
+                        m(2, 0) * n.x + m(2, 1) * n.y + m(2, 2) * n.z};
+                Vec2 uv = i < d.uvs.size() ? d.uvs[i] : Vec2();
+                v.push_back({p.x, p.y, p.z, wn.x, wn.y, wn.z, uv.x, uv.y});
+            }
+            const size_t count = d.positions.size();
+            for (size_t i = 0; i + 2 < d.indices.size(); i += 3) {
+                uint32_t a = d.indices[i], b1 = d.indices[i + 1], c = d.indices[i + 2];
+                // Indices past the vertex list would read outside the buffer on the GPU.
+                if (a >= count || b1 >= count || c >= count) continue;
+                if (e.mirrored) std::swap(b1, c);  // drawn with the unmirrored winding
+                idx.insert(idx.end(), {base + a, base + b1, base + c});
+            }
+            if (first) b.bounds = e.bounds;
+            else b.bounds.encapsulate(e.bounds);
+            first = false;
+        }
+        b.members = std::move(kept);
+        if (b.members.empty()) return;
+        if (!b.vao) {
+            gl::GenVertexArrays(1, &b.vao);
+            gl::GenBuffers(1, &b.vbo);
+            gl::GenBuffers(1, &b.ebo);
+            gl::BindVertexArray(b.vao);
+            gl::BindBuffer(GL_ARRAY_BUFFER, b.vbo);
+            gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
+            setupVertexLayout();
+        } else {
+            gl::BindVertexArray(b.vao);
+            gl::BindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        }
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                       GL_STATIC_DRAW);
+        b.count = static_cast<GLsizei>(idx.size());
+        gl::BindVertexArray(0);
+    }
+
+    void prepareLights(const std::vector<Light*>& lights) {
+        frameLights.clear();
+        sunDir = {0, -1, 0};
+        sunColor = {0, 0, 0};
         for (Light* l : lights) {
             if (!l->isOn()) continue;
             if (l->type == LightType::Directional) {
@@ -524,31 +804,48 @@ struct GlRenderBackend::Impl {
                     sunDir = l->transform().forward();
                     sunColor = toVec(l->color) * l->intensity;
                 }
-            } else {
-                local.emplace_back((l->transform().position() - camPos).length() - l->range, l);
+                continue;
             }
-        }
-        // The nearest lights win when there are more than the shader takes.
-        std::sort(local.begin(), local.end(), [](auto& a, auto& b) { return a.first < b.first; });
-        if (local.size() > kMaxLights) local.resize(kMaxLights);
-        std::array<float, kMaxLights * 4> pos{}, col{}, dir{};
-        for (size_t i = 0; i < local.size(); ++i) {
-            Light* l = local[i].second;
-            Vec3 p = l->transform().position(), d = l->transform().forward();
-            Vec3 c = toVec(l->color) * l->intensity;
             float half = std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * 3.14159265f / 180.0f;
-            pos[i * 4 + 0] = p.x, pos[i * 4 + 1] = p.y, pos[i * 4 + 2] = p.z, pos[i * 4 + 3] = std::max(l->range, 1e-3f);
-            col[i * 4 + 0] = c.x, col[i * 4 + 1] = c.y, col[i * 4 + 2] = c.z;
-            col[i * 4 + 3] = l->type == LightType::Spot ? 1.0f : 0.0f;
-            dir[i * 4 + 0] = d.x, dir[i * 4 + 1] = d.y, dir[i * 4 + 2] = d.z, dir[i * 4 + 3] = std::cos(half);
+            frameLights.push_back({l, l->transform().position(), l->transform().forward(), toVec(l->color) * l->intensity,
+                                   std::max(l->range, 1e-3f), std::cos(half), l->type == LightType::Spot});
         }
+    }
+
+    // Whether a light can reach anything in a box (its range, and for a
+    // spot its cone around the box's sphere).
+    static bool reaches(const FrameLight& l, const Bounds& b) {
+        Vec3 lo = b.min(), hi = b.max();
+        auto gap = [](float p, float a, float c) { return p < a ? a - p : p > c ? p - c : 0.0f; };
+        float dx = gap(l.position.x, lo.x, hi.x), dy = gap(l.position.y, lo.y, hi.y), dz = gap(l.position.z, lo.z, hi.z);
+        if (dx * dx + dy * dy + dz * dz >= l.range * l.range) return false;
+        if (!l.spot) return true;
+        Vec3 to = b.center - l.position;
+        float dist = to.length(), radius = b.size.length() * 0.5f;
+        if (dist <= radius) return true;
+        float angle = std::acos(std::clamp(dot(to, l.forward) / dist, -1.0f, 1.0f));
+        return angle - std::asin(std::min(radius / dist, 1.0f)) < std::acos(l.cosHalf);
+    }
+
+    std::vector<const FrameLight*> cameraLights;  // the frame's lights, nearest the camera first
+    std::array<const FrameLight*, kMaxLights> uploaded{};
+    int uploadedCount = -1;
+
+    void setEnvironment(const Camera& cam) {
+        RenderEnvironment defaults;
+        const RenderEnvironment* env = world->service<RenderEnvironment>();
+        if (!env) env = &defaults;
+        Vec3 camPos = cam.transform().position();
+        // Where more lights reach a mesh than the shader takes, the nearest win.
+        std::vector<std::pair<float, const FrameLight*>> local;
+        for (const FrameLight& l : frameLights) local.emplace_back((l.position - camPos).length() - l.range, &l);
+        std::stable_sort(local.begin(), local.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        cameraLights.clear();
+        for (auto& [d, l] : local) cameraLights.push_back(l);
+        uploadedCount = -1;
         gl::Uniform3f(mu("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
         gl::Uniform3f(mu("uSunColor"), sunColor.x, sunColor.y, sunColor.z);
         gl::Uniform3f(mu("uAmbient"), env->ambientLight.r, env->ambientLight.g, env->ambientLight.b);
-        gl::Uniform1i(mu("uLightCount"), static_cast<GLint>(local.size()));
-        gl::Uniform4fv(mu("uLightPos"), kMaxLights, pos.data());
-        gl::Uniform4fv(mu("uLightColor"), kMaxLights, col.data());
-        gl::Uniform4fv(mu("uLightDir"), kMaxLights, dir.data());
         int fogMode = !env->fog ? 0 : env->fogMode == FogMode::Linear ? 1 : env->fogMode == FogMode::Exponential ? 2 : 3;
         gl::Uniform1i(mu("uFogMode"), fogMode);
         gl::Uniform3f(mu("uFogColor"), env->fogColor.r, env->fogColor.g, env->fogColor.b);
@@ -556,30 +853,57 @@ struct GlRenderBackend::Impl {
         gl::Uniform3f(mu("uCamPos"), camPos.x, camPos.y, camPos.z);
     }
 
+    // Only the lights that reach a draw's box go to the shader with it: the
+    // others would add nothing, and each costs every pixel of the draw.
+    void setLightsFor(const Bounds& b) {
+        std::array<const FrameLight*, kMaxLights> chosen{};
+        int n = 0;
+        for (const FrameLight* l : cameraLights) {
+            if (n == kMaxLights) break;
+            if (reaches(*l, b)) chosen[static_cast<size_t>(n++)] = l;
+        }
+        if (n == uploadedCount && std::equal(chosen.begin(), chosen.begin() + n, uploaded.begin())) return;
+        uploaded = chosen;
+        uploadedCount = n;
+        std::array<float, kMaxLights * 4> pos{}, col{}, dir{};
+        for (int i = 0; i < n; ++i) {
+            const FrameLight& l = *chosen[static_cast<size_t>(i)];
+            pos[i * 4 + 0] = l.position.x, pos[i * 4 + 1] = l.position.y, pos[i * 4 + 2] = l.position.z;
+            pos[i * 4 + 3] = l.range;
+            col[i * 4 + 0] = l.color.x, col[i * 4 + 1] = l.color.y, col[i * 4 + 2] = l.color.z;
+            col[i * 4 + 3] = l.spot ? 1.0f : 0.0f;
+            dir[i * 4 + 0] = l.forward.x, dir[i * 4 + 1] = l.forward.y, dir[i * 4 + 2] = l.forward.z;
+            dir[i * 4 + 3] = l.cosHalf;
+        }
+        gl::Uniform1i(mu("uLightCount"), n);
+        gl::Uniform4fv(mu("uLightPos"), kMaxLights, pos.data());
+        gl::Uniform4fv(mu("uLightColor"), kMaxLights, col.data());
+        gl::Uniform4fv(mu("uLightDir"), kMaxLights, dir.data());
+    }
+
     struct DrawItem {
-        MeshRenderer* renderer;
-        GpuMesh* mesh;
-        Color color;
-        bool lit;
-        const Texture* texture;
+        const Mat4* model;
+        Vec3 invScale2;
+        bool mirrored;
+        Look look;
+        GLuint vao;
+        GLsizei count;
+        const Bounds* bounds;
         float depth;
     };
 
     void drawMesh(const DrawItem& d) {
-        const Transform& t = d.renderer->transform();
-        Vec3 s = t.lossyScale();
-        auto inv2 = [](float v) { return std::abs(v) > 1e-12f ? 1.0f / (v * v) : 0.0f; };
-        setMatrix(mu("uModel"), Mat4::trs(t.position(), t.rotation(), s));
-        gl::Uniform3f(mu("uInvScale2"), inv2(s.x), inv2(s.y), inv2(s.z));
-        gl::Uniform4f(mu("uColor"), d.color.r, d.color.g, d.color.b, d.color.a);
-        gl::Uniform1i(mu("uLit"), d.lit ? 1 : 0);
-        gl::Uniform1i(mu("uTextured"), d.texture ? 1 : 0);
-        if (d.texture) gl::BindTexture(GL_TEXTURE_2D, d.texture->id);
-        // A negative scale mirrors the mesh and so turns its winding round.
-        bool mirrored = s.x * s.y * s.z < 0;
-        gl::FrontFace(mirrored ? GL_CCW : GL_CW);
-        gl::BindVertexArray(d.mesh->vao);
-        gl::DrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+        if (d.look.lit) setLightsFor(*d.bounds);
+        setMatrix(mu("uModel"), *d.model);
+        gl::Uniform3f(mu("uInvScale2"), d.invScale2.x, d.invScale2.y, d.invScale2.z);
+        const Color& c = d.look.color;
+        gl::Uniform4f(mu("uColor"), c.r, c.g, c.b, c.a);
+        gl::Uniform1i(mu("uLit"), d.look.lit ? 1 : 0);
+        gl::Uniform1i(mu("uTextured"), d.look.texture ? 1 : 0);
+        if (d.look.texture) gl::BindTexture(GL_TEXTURE_2D, d.look.texture->id);
+        gl::FrontFace(d.mirrored ? GL_CCW : GL_CW);
+        gl::BindVertexArray(d.vao);
+        gl::DrawElements(GL_TRIANGLES, d.count, GL_UNSIGNED_INT, nullptr);
         ++drawCalls;
     }
 
@@ -592,8 +916,7 @@ struct GlRenderBackend::Impl {
         ++drawCalls;
     }
 
-    void drawCamera(Camera& cam, const std::vector<MeshRenderer*>& renderers, const std::vector<Light*>& lights,
-                    const std::vector<ParticleEmitter*>& emitters, const std::vector<TextMesh*>& labels) {
+    void drawCamera(Camera& cam, const std::vector<ParticleEmitter*>& emitters, const std::vector<TextMesh*>& labels) {
         Rect r = cam.pixelRect();
         int x = static_cast<int>(std::lround(r.x)), y = static_cast<int>(std::lround(r.y));
         int w = static_cast<int>(std::lround(r.width)), h = static_cast<int>(std::lround(r.height));
@@ -626,37 +949,34 @@ struct GlRenderBackend::Impl {
         setMatrix(mu("uProj"), proj);
         gl::Uniform1i(mu("uTex"), 0);
         gl::ActiveTexture(GL_TEXTURE0);
-        setEnvironment(cam, lights);
+        setEnvironment(cam);
 
+        static const Mat4 kIdentity = Mat4::identity();
         std::vector<DrawItem> opaque, blended;
-        for (MeshRenderer* mr : renderers) {
-            if (!mr->isVisible() || !cam.sees(mr->gameObject())) continue;
-            MeshFilter* mf = mr->meshFilter();
-            if (!mf || mf->shape == MeshShape::None) continue;
-            if (!inFrustum(planes, mr->bounds())) continue;
-            GpuMesh* g = meshFor(*mf);
+        for (auto& [key, b] : batches) {
+            if (!b.count || !cam.cullingMask.contains(key.look.layer) || !inFrustum(planes, b.bounds)) continue;
+            opaque.push_back({&kIdentity, Vec3::one(), false, key.look, b.vao, b.count, &b.bounds,
+                              dot(b.bounds.center - camPos, camFwd)});
+        }
+        for (Entry* e : loose) {
+            if (!cam.sees(e->mesh->gameObject()) || !inFrustum(planes, e->bounds)) continue;
+            MeshFilter* mf = e->filter.get();
+            GpuMesh* g = mf ? meshFor(*mf) : nullptr;
             if (!g) continue;
-            Material* mat = mr->sharedMaterial();
-            Color c = mf->color;
-            std::string shader = "Standard";
-            const Texture* tex = nullptr;
-            if (mat) {
-                c = {c.r * mat->color.r, c.g * mat->color.g, c.b * mat->color.b, c.a * mat->color.a};
-                shader = mat->shader;
-                tex = assetTexture(mat->texture.path);
-            }
-            float depth = dot(mr->bounds().center - camPos, camFwd);
-            DrawItem d{mr, g, c, shader != "Unlit", tex, depth};
-            (shader == "Transparent" || c.a < 1.0f ? blended : opaque).push_back(d);
+            DrawItem d{&e->model, e->invScale2, e->mirrored, e->look, g->vao, g->count, &e->bounds,
+                       dot(e->bounds.center - camPos, camFwd)};
+            (e->look.blended ? blended : opaque).push_back(d);
         }
         gl::Enable(GL_DEPTH_TEST);
         gl::DepthFunc(GL_LESS);
         gl::Enable(GL_CULL_FACE);
         gl::CullFace(GL_BACK);
         gl::Disable(GL_BLEND);
+        // Near to far, so the depth test spares the shading of what is hidden.
+        std::stable_sort(opaque.begin(), opaque.end(), [](auto& a, auto& b) { return a.depth < b.depth; });
         for (auto& d : opaque) drawMesh(d);
         // Transparent things far to near, over the opaque ones, without hiding one another.
-        std::sort(blended.begin(), blended.end(), [](auto& a, auto& b) { return a.depth > b.depth; });
+        std::stable_sort(blended.begin(), blended.end(), [](auto& a, auto& b) { return a.depth > b.depth; });
         gl::Enable(GL_BLEND);
         gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         gl::DepthMask(GL_FALSE);
@@ -998,9 +1318,10 @@ void GlRenderBackend::releaseContext() {
 }
 
 int GlRenderBackend::drawCalls() const { return impl_->drawCalls; }
+int GlRenderBackend::batchedRenderers() const { return impl_->batchedRenderers; }
 
 void GlRenderBackend::drawFrame(World& world) {
-    if (released_) return;
+    if (released_ || suspended_) return;
     // The driver finishes its own set-up (state variants, the first swap) in the first frames.
     std::optional<DriverAllocations> driverStartUp;
     if (frames_ < 3) driverStartUp.emplace();
@@ -1022,11 +1343,16 @@ void GlRenderBackend::drawFrame(World& world) {
     gl::ClearColor(0, 0, 0, 1);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    auto renderers = world.findComponents<MeshRenderer>();
-    auto lights = world.findComponents<Light>();
-    auto emitters = world.findComponents<ParticleEmitter>();
-    auto labels = world.findComponents<TextMesh>();
-    for (Camera* cam : Camera::allCameras(world)) m.drawCamera(*cam, renderers, lights, emitters, labels);
+    // The scene is read once a frame, whatever the number of cameras: the
+    // render service's lists instead of a walk of the tree, and each
+    // renderer's pose, box and look only when they changed.
+    if (auto* rs = world.service<RenderSystem>()) {
+        m.prepareScene(rs->renderers());
+        m.prepareLights(m.ordered(m.orderedLights));
+        const auto& emitters = m.ordered(m.orderedEmitters);
+        const auto& labels = m.ordered(m.orderedLabels);
+        for (Camera* cam : Camera::allCameras(world)) m.drawCamera(*cam, emitters, labels);
+    }
     m.drawInterface();
 
     if (m.multisampled.fbo) {

@@ -42,12 +42,20 @@ public:
     int64_t framesDrawn() const { return frames_; }
     // Draw calls of the last frame (meshes, particles, labels, widgets).
     int drawCalls() const;
+    // Mesh renderers drawn as part of merged static scenery at the last frame.
+    int batchedRenderers() const;
+
+    // While suspended (the window cannot be seen) frames are not drawn; the
+    // last drawn frame stays for screen capture.
+    void setSuspended(bool suspended) { suspended_ = suspended; }
+    bool suspended() const { return suspended_; }
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int64_t frames_ = 0;
     bool released_ = false;
+    bool suspended_ = false;
 };
 
 }  // namespace vk

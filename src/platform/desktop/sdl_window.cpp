@@ -148,7 +148,25 @@ int SdlWindow::fingerIndex(int64_t touch, int64_t finger, bool create) {
     return id;
 }
 
+SdlWindow::Presence SdlWindow::presence() const {
+    if (minimised_ || hidden_) return Presence::Away;
+    return unfocused_ ? Presence::Unfocused : Presence::Shown;
+}
+
 void SdlWindow::handleEvent(const SDL_Event& e, Input* input, bool* resized) {
+    if (e.type == SDL_WINDOWEVENT) {
+        switch (e.window.event) {
+            case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
+            case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED: hidden_ = false; break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: unfocused_ = true; break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: unfocused_ = false; break;
+            default: break;
+        }
+    }
     switch (e.type) {
         case SDL_QUIT:
             closed_ = true;

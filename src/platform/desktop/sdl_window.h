@@ -60,6 +60,12 @@ public:
 
     bool closeRequested() const { return closed_; }
 
+    // Whether the player can see the window: Shown, Unfocused (visible
+    // behind another window) or Away (minimised or hidden). Followed from
+    // the window's events; a new window counts as shown and focused.
+    enum class Presence { Shown, Unfocused, Away };
+    Presence presence() const;
+
 private:
     void updateSize();
     Vec2 toScreen(float windowX, float windowY) const;
@@ -71,6 +77,7 @@ private:
     int windowWidth_ = 0, windowHeight_ = 0;
     float dpi_ = 96;
     bool closed_ = false;
+    bool minimised_ = false, hidden_ = false, unfocused_ = false;
     std::map<std::pair<int64_t, int64_t>, int> fingers_;
     int nextFinger_ = 0;
     const Input* clipboardFor_ = nullptr;  // the input service given the system clipboard

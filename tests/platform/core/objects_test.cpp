@@ -227,6 +227,42 @@ TEST(Scenes, KeptObjectsSurviveASceneLoad) {
     EXPECT_EQ(journal(), (std::vector<std::string>{"gone.onDisable", "gone.onDestroy"}));
 }
 
+// Renderers keep matrices and merged scenery while the pose stamp stays, so
+// every way a world pose can change must raise it, and reading must not.
+TEST(PoseStamp, RisesWithEveryChangeOfTheWorldPose) {
+    World w;
+    auto& a = w.create("a");
+    auto& b = w.create("b", &a.transform());
+    auto& c = w.create("c", &b.transform());
+    auto& other = w.create("other");
+    uint64_t last = c.transform().poseStamp();
+    auto rose = [&] {
+        uint64_t now = c.transform().poseStamp();
+        bool up = now > last;
+        last = now;
+        return up;
+    };
+    (void)c.transform().position();
+    (void)c.transform().rotation();
+    other.transform().setPosition({5, 0, 0});
+    w.runFrames(2);
+    EXPECT_FALSE(rose()) << "reads, frames and unrelated objects";
+    const std::pair<const char*, std::function<void()>> kChanges[] = {
+        {"own position", [&] { c.transform().setLocalPosition({1, 0, 0}); }},
+        {"own rotation", [&] { c.transform().setRotation(Quat::euler({0, 30, 0})); }},
+        {"own scale", [&] { c.transform().setLocalScale({2, 2, 2}); }},
+        {"parent's position", [&] { b.transform().setPosition({0, 1, 0}); }},
+        {"root's rotation", [&] { a.transform().setLocalRotation(Quat::euler({10, 0, 0})); }},
+        {"root's scale", [&] { a.transform().setLocalScale({1, 3, 1}); }},
+        {"new parent, local pose kept", [&] { c.transform().setParent(&other.transform(), false); }},
+        {"new parent's move", [&] { other.transform().translate({0, 0, 1}); }},
+    };
+    for (auto& [what, change] : kChanges) {
+        change();
+        EXPECT_TRUE(rose()) << what;
+    }
+}
+
 // Cached lookups (the main camera) are only as good as this revision: it
 // must move with every change a finder could see, and stand still otherwise.
 TEST(StructureRevision, MovesWithWhatFindersSeeOnly) {

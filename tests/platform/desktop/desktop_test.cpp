@@ -356,6 +356,94 @@ TEST(Desktop, DrawsTheLitSceneTrackAndCanvasIntoTheCapturedScreen) {
     EXPECT_TRUE(near(back->pixel(static_cast<int>(boxOnScreen.x), static_cast<int>(boxOnScreen.y)), box, 0.002f));
 }
 
+// Fixed scenery is merged into batches once it has stood still a while; the
+// picture must not change when it is, and a merged object that moves, changes
+// colour, is hidden or destroyed must show so in the next frame.
+TEST(Desktop, StaticSceneryIsMergedAndStillFollowsChanges) {
+    NEED_DISPLAY();
+    DesktopScene s;
+    GlRenderBackend& gl = *s.desktop.renderer();
+    auto pixelAt = [&](Vec3 world) {
+        Vec3 p = s.camera->worldToScreenPoint(world);
+        return s.world.require<RenderSystem>().captureScreen()->pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    const Vec3 boxAt{0, 0.75f, 2}, bedAt{0.5f, 0, -3}, movedBoxAt{-3, 0.75f, 2}, otherAt{3, 0.75f, 6};
+    GameObject& boxObj = *s.world.find("Box");
+    GameObject& other = s.world.instantiate(boxObj);
+    other.transform().setPosition(otherAt);
+    s.frames(2);
+    EXPECT_EQ(gl.batchedRenderers(), 0) << "nothing has stood still long enough";
+    Color box = pixelAt(boxAt), bed = pixelAt(bedAt);
+    const int drawsLoose = gl.drawCalls();
+    s.frames(40);
+    EXPECT_EQ(gl.batchedRenderers(), 3) << "two boxes and the ballast bed";
+    EXPECT_TRUE(near(pixelAt(boxAt), box, 0.004f)) << describe(pixelAt(boxAt)) << " was " << describe(box);
+    EXPECT_TRUE(near(pixelAt(bedAt), bed, 0.004f)) << describe(pixelAt(bedAt)) << " was " << describe(bed);
+    EXPECT_EQ(gl.drawCalls(), drawsLoose - 1) << "one draw for both boxes: same look, same square of ground";
+
+    boxObj.transform().setPosition(movedBoxAt);
+    s.frames(1);
+    EXPECT_EQ(gl.batchedRenderers(), 2);
+    EXPECT_TRUE(near(pixelAt(movedBoxAt), box, 0.05f)) << "drawn where it went " << describe(pixelAt(movedBoxAt));
+    EXPECT_FALSE(near(pixelAt(boxAt), box, 0.1f)) << "and gone from where it stood";
+    EXPECT_TRUE(near(pixelAt(otherAt), box, 0.05f)) << "the other box stays " << describe(pixelAt(otherAt));
+    s.frames(40);
+    EXPECT_EQ(gl.batchedRenderers(), 2) << "once moved it is not scenery";
+
+    GameObject& bedObj = *s.world.find("Ballast");
+    bedObj.getComponent<Material>()->color = {0.1f, 0.1f, 0.9f, 1};
+    s.frames(1);
+    Color blue = pixelAt(bedAt);
+    EXPECT_GT(blue.b, blue.r + 0.2f) << describe(blue);
+    bedObj.getComponent<MeshRenderer>()->setEnabled(false);
+    s.frames(1);
+    EXPECT_TRUE(near(pixelAt(bedAt), kSky, 0.02f)) << describe(pixelAt(bedAt));
+    EXPECT_EQ(gl.batchedRenderers(), 1);
+
+    s.world.destroy(other);
+    s.frames(1);
+    EXPECT_EQ(gl.batchedRenderers(), 0);
+    EXPECT_FALSE(near(pixelAt(otherAt), box, 0.1f)) << describe(pixelAt(otherAt));
+}
+
+// Minimised or hidden, the game goes on without drawing, at a slow pace;
+// out of focus it still draws, held below the full rate.
+TEST(Desktop, AWindowOutOfSightKeepsItsLogicButDrawsNothing) {
+    NEED_DISPLAY();
+    DesktopScene s;
+    GlRenderBackend& gl = *s.desktop.renderer();
+    auto windowEvent = [&](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(s.desktop.window().handle());
+        e.window.event = event;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    s.frames(2);
+    const int shown = s.desktop.pacedFrameRate(s.world);
+    struct Case {
+        Uint8 away, back;
+        bool draws;
+        int rate;
+    };
+    for (Case c : {Case{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, false, DesktopFrontend::kAwayFrameRate},
+                   Case{SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN, false, DesktopFrontend::kAwayFrameRate},
+                   Case{SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED, true,
+                        DesktopFrontend::kUnfocusedFrameRate}}) {
+        SCOPED_TRACE(static_cast<int>(c.away));
+        windowEvent(c.away);
+        const int64_t drawn = gl.framesDrawn(), logic = s.world.time().frameCount;
+        s.frames(3);
+        EXPECT_EQ(s.world.time().frameCount, logic + 3);
+        EXPECT_EQ(gl.framesDrawn(), c.draws ? drawn + 3 : drawn);
+        EXPECT_EQ(s.desktop.pacedFrameRate(s.world), c.rate);
+        windowEvent(c.back);
+        s.frames(1);
+        EXPECT_EQ(gl.framesDrawn(), (c.draws ? drawn + 3 : drawn) + 1);
+        EXPECT_EQ(s.desktop.pacedFrameRate(s.world), shown);
+    }
+}
+
 TEST(Desktop, SyntheticMouseClickFiresTheButtonOnce) {
     NEED_DISPLAY();
     DesktopScene s;
