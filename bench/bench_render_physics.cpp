@@ -83,4 +83,28 @@ BENCHMARK(BM_PhysicsStepCrashParts)->Arg(50)->Arg(200)->Unit(benchmark::kMicrose
 
 }  // namespace
 
+// A few moving bodies among many static colliders (a route's scenery): the
+// cost should follow the bodies, not every pair of colliders.
+static void BM_PhysicsStepBodiesAmongStatics(benchmark::State& state) {
+    vk::World world;
+    auto& physics = vk::Physics::install(world);
+    int statics = static_cast<int>(state.range(0));
+    for (int i = 0; i < statics; ++i) {
+        auto& g = world.create("scenery");
+        g.transform().setPosition({static_cast<float>((i % 50) * 12), 1, static_cast<float>((i / 50) * 12)});
+        g.addComponent<vk::BoxCollider>().size = {4, 2, 4};
+    }
+    auto& ground = world.create("ground");
+    ground.transform().setPosition({300, -0.5f, 240});
+    ground.addComponent<vk::BoxCollider>().size = {700, 1, 600};
+    for (int i = 0; i < 10; ++i) {
+        auto& g = world.create("part");
+        g.transform().setPosition({6.0f + i * 12, 1.0f + i * 0.3f, 6.0f});
+        g.addComponent<vk::BoxCollider>();
+        g.addComponent<vk::Rigidbody>().setVelocity({1, 2, 0.5f});
+    }
+    for (auto _ : state) physics.step(1.0f / 60);
+}
+BENCHMARK(BM_PhysicsStepBodiesAmongStatics)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_MAIN();

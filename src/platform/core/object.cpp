@@ -84,7 +84,33 @@ void Transform::setRotation(const Quat& q) {
 }
 
 Vec3 Transform::lossyScale() const {
-    return owner_.parent_ ? scale(owner_.parent_->transform_.lossyScale(), localScale_) : localScale_;
+    // While every parent scales uniformly, rotations cannot move a parent's
+    // stretch onto another of this object's axes: the product is exact.
+    bool uniform = true;
+    Vec3 product = localScale_;
+    for (const GameObject* p = owner_.parent_; p; p = p->parent_) {
+        const Vec3& s = p->transform_.localScale_;
+        if (s.x != s.y || s.y != s.z) {
+            uniform = false;
+            break;
+        }
+        product = product * s.x;
+    }
+    if (uniform) return product;
+    // A rotated child under a non-uniformly scaled parent: measure how far
+    // the world map stretches each of this object's own axes (signed, so a
+    // mirrored axis stays mirrored).
+    Quat world = rotation();
+    Vec3 out;
+    for (int i = 0; i < 3; ++i) {
+        Vec3 axis{i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f};
+        Vec3 v = localRotation_ * scale(localScale_, axis);
+        for (const GameObject* p = owner_.parent_; p; p = p->parent_)
+            v = p->transform_.localRotation_ * scale(p->transform_.localScale_, v);
+        float s = dot(world * axis, v);
+        (i == 0 ? out.x : i == 1 ? out.y : out.z) = s;
+    }
+    return out;
 }
 
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {

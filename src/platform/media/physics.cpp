@@ -241,6 +241,7 @@ Quat Rigidbody::rotation() const { return transform().rotation(); }
 
 void Rigidbody::onEnable() {
     hasPose_ = false;
+    hasSweep_ = false;
     if (auto* p = world().service<Physics>()) p->add(this);
 }
 
@@ -259,6 +260,16 @@ struct Physics::Pair {
 
 struct Physics::State {
     std::map<std::pair<uintptr_t, uintptr_t>, Pair> previous;
+    // The live colliders with their bodies, kept while nothing in the world's
+    // structure changed (most scenery never changes after load).
+    struct Live {
+        Collider* c;
+        Rigidbody* rb;
+    };
+    std::vector<Live> live;
+    uint64_t liveRevision = ~0ull;
+    uint64_t liveEdits = ~0ull;
+    uint64_t edits = 0;  // colliders added or removed here
 };
 
 Physics::Physics(World& world) : world_(world), state_(std::make_unique<State>()) {
@@ -276,12 +287,25 @@ Physics& Physics::install(World& world) {
 }
 
 void Physics::add(Collider* c) {
+    ++state_->edits;
     for (auto& r : colliders_)
         if (r.get() == c) return;
     colliders_.emplace_back(c);
 }
 void Physics::remove(Collider* c) {
+    wakeTouching(c);
+    ++state_->edits;
     std::erase_if(colliders_, [c](const Ref<Collider>& r) { return !r || r.get() == c; });
+}
+
+void Physics::wakeTouching(const Collider* c) {
+    // What rested on the collider would otherwise sleep on in mid-air.
+    for (auto& [key, p] : state_->previous) {
+        if (p.trigger) continue;
+        Collider* other = p.a.get() == c ? p.b.get() : p.b.get() == c ? p.a.get() : nullptr;
+        if (!other || other->pendingDestroy()) continue;
+        if (Rigidbody* rb = other->attachedRigidbody(); rb && rb->isSleeping()) rb->wake();
+    }
 }
 void Physics::add(Rigidbody* b) {
     for (auto& r : bodies_)
@@ -385,6 +409,9 @@ struct Body {
     Vec3 pos{};
     Quat rot{};
     Vec3 v{}, w{};
+    Vec3 start{};       // position at the start of the step
+    Vec3 sweepFrom{};   // position where its triggers were last tested
+    bool hasSweep = false;
     int depth = 0;
     Mat3Inv invI() const { return {rot, invInertia, angMask}; }
     Vec3 velocityAt(const Vec3& p) const { return v + cross(w, p - pos); }
@@ -402,9 +429,10 @@ struct SolverContact {
 struct ColliderEntry {
     Collider* c;
     OrientedBox box;
-    Bounds aabb;
+    Bounds aabb;   // grown by the contact margin, and over the sweep of a moving body
     Rigidbody* rb;
     Body* body;
+    Vec3 swept{};  // the body's motion since its triggers were last tested
 };
 
 int hierarchyDepth(const GameObject& g) {
@@ -432,6 +460,33 @@ std::vector<Vec3> contactPoints(const OrientedBox& a, const OrientedBox& b, cons
     if (pts.size() > 8) pts.resize(8);
     return pts;
 }
+
+// The box `target` grown by how far `moving` reaches along each of its axes:
+// the centre of `moving` lies inside it wherever the two boxes overlap
+// (a little more, near corners), so a box sweep becomes a ray cast.
+OrientedBox grownBy(const OrientedBox& target, const OrientedBox& moving) {
+    OrientedBox g = target;
+    float h[3] = {target.halfSize.x, target.halfSize.y, target.halfSize.z};
+    for (int i = 0; i < 3; ++i)
+        h[i] += moving.halfSize.x * std::fabs(dot(moving.axes[0], target.axes[i])) +
+                moving.halfSize.y * std::fabs(dot(moving.axes[1], target.axes[i])) +
+                moving.halfSize.z * std::fabs(dot(moving.axes[2], target.axes[i]));
+    g.halfSize = {h[0], h[1], h[2]};
+    return g;
+}
+
+// Where along `motion` (0 to 1) `moving`, starting at its place, first
+// touches `target`, with the surface normal there; nothing when it does not
+// or when the two overlap at the start.
+std::optional<std::pair<float, Vec3>> sweep(const OrientedBox& moving, const Vec3& motion, const OrientedBox& target) {
+    float len = motion.length();
+    if (len < 1e-7f) return std::nullopt;
+    auto hit = grownBy(target, moving).raycast(Ray{moving.center, motion / len}, len);
+    if (!hit) return std::nullopt;
+    return std::make_pair(hit->first / len, hit->second);
+}
+
+float smallestHalf(const OrientedBox& b) { return std::min({b.halfSize.x, b.halfSize.y, b.halfSize.z}); }
 
 void applyImpulse(Body* body, const Vec3& impulse, const Vec3& at, float sign) {
     if (!body || !body->dynamic) return;
@@ -462,13 +517,20 @@ void Physics::step(float dt) {
         Transform& t = rb->transform();
         Vec3 p = t.position();
         Quat q = t.rotation().normalized();
+        Body b;
+        // A kinematic body moved from code pushes with the speed it moved at.
+        if (rb->isKinematic && rb->hasPose_) b.v = (p - rb->pose_) * (1.0f / dt);
         if (!rb->hasPose_ || !(p == rb->pose_) || !(q == rb->poseRot_)) {
             if (rb->hasPose_) rb->wake();
             rb->pose_ = p;
             rb->poseRot_ = q;
             rb->hasPose_ = true;
         }
-        Body b;
+        b.start = p;
+        b.hasSweep = rb->hasSweep_;
+        b.sweepFrom = rb->hasSweep_ ? rb->sweepFrom_ : p;
+        rb->sweepFrom_ = p;
+        rb->hasSweep_ = true;
         b.rb = rb;
         b.pos = rb->pose_;
         b.rot = rb->poseRot_;
@@ -499,16 +561,74 @@ void Physics::step(float dt) {
     for (auto& b : bodyList) byRb[b.rb] = &b;
 
     // Colliders with their world boxes (a body's colliders at its current pose).
+    State& st = *state_;
+    if (st.liveRevision != world_.structureRevision() || st.liveEdits != st.edits) {
+        st.live.clear();
+        for (Collider* c : colliders()) st.live.push_back({c, c->attachedRigidbody()});
+        st.liveRevision = world_.structureRevision();
+        st.liveEdits = st.edits;
+    }
     std::vector<ColliderEntry> entries;
-    for (Collider* c : colliders()) {
-        ColliderEntry e{c, c->worldBox(), {}, c->attachedRigidbody(), nullptr};
+    entries.reserve(st.live.size());
+    for (auto [c, rb] : st.live) {
+        if (c->pendingDestroy()) continue;
+        ColliderEntry e{c, c->worldBox(), {}, rb, nullptr};
         if (e.rb) {
             auto it = byRb.find(e.rb);
             e.body = it == byRb.end() ? nullptr : it->second;
         }
         e.aabb = e.box.aabb();
         e.aabb.size += Vec3::one() * (2 * kContactMargin);
+        if (e.body && e.body->hasSweep) {
+            e.swept = e.body->start - e.body->sweepFrom;
+            if (e.swept.lengthSquared() > 0) {
+                Bounds from = e.aabb;
+                from.center = from.center - e.swept;
+                e.aabb.encapsulate(from);
+            }
+        }
         entries.push_back(e);
+    }
+
+    // Broad phase: sweep the boxes along x, keeping bodied and static
+    // colliders apart (static ones never pair with each other). The pairs
+    // are then put in the order a walk over every pair would visit them, so
+    // the solver sees its contacts in the same order whatever the layout.
+    std::vector<std::pair<uint32_t, uint32_t>> candidates;
+    {
+        std::vector<uint32_t> order(entries.size());
+        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        auto minX = [&](uint32_t i) { return entries[i].aabb.center.x - entries[i].aabb.size.x * 0.5f; };
+        auto maxX = [&](uint32_t i) { return entries[i].aabb.center.x + entries[i].aabb.size.x * 0.5f; };
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            float ma = minX(a), mb = minX(b);
+            return ma < mb || (ma == mb && a < b);
+        });
+        std::vector<uint32_t> activeBodied, activeStatic;
+        auto retire = [&](std::vector<uint32_t>& active, float x) {
+            std::erase_if(active, [&](uint32_t k) { return maxX(k) < x; });
+        };
+        for (uint32_t i : order) {
+            float x = minX(i);
+            retire(activeBodied, x);
+            bool bodied = entries[i].rb != nullptr;
+            auto consider = [&](uint32_t k) {
+                if (!entries[i].aabb.intersects(entries[k].aabb)) return;
+                bool kb = entries[k].rb != nullptr;
+                // The first of a pair is the bodied side; of two bodied ones, the earlier.
+                if (bodied && (!kb || i < k)) candidates.emplace_back(i, k);
+                else candidates.emplace_back(k, i);
+            };
+            for (uint32_t k : activeBodied) consider(k);
+            if (bodied) {
+                retire(activeStatic, x);
+                for (uint32_t k : activeStatic) consider(k);
+                activeBodied.push_back(i);
+            } else {
+                activeStatic.push_back(i);
+            }
+        }
+        std::sort(candidates.begin(), candidates.end());
     }
 
     // Pairs: contacts for the solver and overlaps for the callbacks.
@@ -521,25 +641,30 @@ void Physics::step(float dt) {
     };
     std::vector<Correction> corrections;
     std::vector<Pair> pairsNow;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        for (size_t j = 0; j < entries.size(); ++j) {
-            if (i == j) continue;
+    std::vector<Pair> crossed;  // triggers entered and left within this step
+    for (auto [i, j] : candidates) {
+        {
             ColliderEntry& A = entries[i];
             ColliderEntry& B = entries[j];
-            // Each pair once; pairs without any rigid body never interact.
-            if (!A.rb && !B.rb) continue;
-            if (A.rb && B.rb && j < i) continue;
-            if (!A.rb && B.rb) continue;  // visited from B's side
             if (A.rb && A.rb == B.rb) continue;  // one body's own colliders
-            if (!A.aabb.intersects(B.aabb)) continue;
+            bool trigger = A.c->isTrigger || B.c->isTrigger;
             Vec3 n;
             float depth;
-            if (!boxesOverlap(A.box, B.box, kContactMargin, n, depth)) continue;
-            depth -= 2 * kContactMargin;  // real penetration (negative: a gap)
-            bool trigger = A.c->isTrigger || B.c->isTrigger;
+            bool overlap = boxesOverlap(A.box, B.box, kContactMargin, n, depth);
+            if (overlap) depth -= 2 * kContactMargin;  // real penetration (negative: a gap)
+            if (trigger && (!overlap || depth < 0)) {
+                // Not inside now: was the trigger passed through since the last test?
+                Vec3 motion = A.swept - B.swept;
+                if (motion.lengthSquared() > 0) {
+                    OrientedBox from = A.box;
+                    from.center = from.center - motion;
+                    if (sweep(from, motion, B.box)) crossed.push_back({Ref<Collider>(A.c), Ref<Collider>(B.c), true, {}, {}});
+                }
+                continue;
+            }
+            if (!overlap) continue;
             bool dynA = A.rb && !A.rb->isKinematic, dynB = B.rb && !B.rb->isKinematic;
             if (!trigger && !dynA && !dynB) continue;
-            if (trigger && depth < 0) continue;  // triggers need a real overlap
             Pair pair{Ref<Collider>(A.c), Ref<Collider>(B.c), trigger, {}, {}};
             if (!trigger) {
                 auto pts = contactPoints(A.box, B.box, n, std::max(depth, 0.0f));
@@ -548,8 +673,9 @@ void Physics::step(float dt) {
                 // A fast neighbour wakes a sleeping body.
                 auto wakeIfHit = [&](Body* sleeper, Body* other) {
                     if (!sleeper || sleeper->dynamic || !sleeper->rb->sleeping_ || sleeper->rb->isKinematic) return;
-                    if (other && other->dynamic && (other->v.lengthSquared() > kSleepSpeed2 * 4 ||
-                                                    other->w.lengthSquared() > kSleepSpeed2 * 4)) {
+                    bool moves = other && (other->dynamic || other->rb->isKinematic);
+                    if (moves && (other->v.lengthSquared() > kSleepSpeed2 * 4 ||
+                                  other->w.lengthSquared() > kSleepSpeed2 * 4)) {
                         sleeper->rb->wake();
                         sleeper->dynamic = true;
                         sleeper->v = sleeper->rb->velocity_;
@@ -630,6 +756,36 @@ void Physics::step(float dt) {
         float speed = b.w.length();
         if (speed > 1e-9f) b.rot = (Quat::angleAxis(speed * dt * kRad2Deg, b.w / speed) * b.rot).normalized();
     }
+    // A body that moves further than a fraction of its size in one step is
+    // swept along its motion and stopped where it first meets a solid
+    // collider, so it cannot pass through a thin wall.
+    for (auto& e : entries) {
+        Body* b = e.body;
+        if (!b || !b->dynamic || e.c->isTrigger) continue;
+        Vec3 motion = b->pos - b->start;
+        if (motion.length() <= 0.5f * smallestHalf(e.box)) continue;
+        OrientedBox moving = e.box;  // at the start of the step
+        Bounds reach = moving.aabb();
+        Bounds to = reach;
+        to.center = to.center + motion;
+        reach.encapsulate(to);
+        float first = 2;
+        Vec3 normal{};
+        for (auto& o : entries) {
+            if (&o == &e || o.c->isTrigger || (o.rb && o.rb == e.rb)) continue;
+            if (!reach.intersects(o.aabb)) continue;
+            if (auto hit = sweep(moving, motion, o.box); hit && hit->first < first) {
+                first = hit->first;
+                normal = hit->second;
+            }
+        }
+        if (first > 1) continue;
+        float len = motion.length();
+        float t = std::max(first - kContactMargin / len, 0.0f);
+        b->pos = b->start + motion * t;
+        float into = dot(b->v, normal);
+        if (into < 0) b->v -= normal * into;
+    }
     for (auto& c : corrections) {
         float push = std::min(std::max(c.depth - kSlop, 0.0f) * 0.8f, maxDepenetrationSpeed * dt);
         if (push <= 0) continue;
@@ -661,10 +817,10 @@ void Physics::step(float dt) {
         b->rb->poseRot_ = b->rb->transform().rotation().normalized();
     }
 
-    dispatch(pairsNow);
+    dispatch(pairsNow, crossed);
 }
 
-void Physics::dispatch(std::vector<Pair>& now) {
+void Physics::dispatch(std::vector<Pair>& now, std::vector<Pair>& crossed) {
     std::map<std::pair<uintptr_t, uintptr_t>, Pair> current;
     for (auto& p : now) {
         uintptr_t ia = p.a->instanceId(), ib = p.b->instanceId();
@@ -742,6 +898,14 @@ void Physics::dispatch(std::vector<Pair>& now) {
     }
     for (auto& [key, p] : previous)
         if (!current.count(key)) send(p, Phase::Exit);
+    for (auto& p : crossed) {
+        if (!p.a || !p.b) continue;
+        uintptr_t ia = p.a->instanceId(), ib = p.b->instanceId();
+        auto key = std::make_pair(std::min(ia, ib), std::max(ia, ib));
+        if (current.count(key) || previous.count(key)) continue;  // inside now, or left this step already
+        send(p, Phase::Enter);
+        send(p, Phase::Exit);
+    }
     previous = std::move(current);
 }
 

@@ -10,6 +10,13 @@
 // simulation runs headless and on the desktop.
 //
 // Rules, chosen to match what scene code written for a common engine expects:
+// - a moving body (kinematic ones too, moved from code) wakes the sleeping
+//   bodies it touches, and removing or disabling a collider wakes what rests
+//   on it;
+// - a trigger crossed within one step (a fast body, or one placed from code
+//   on its far side) is entered and left in that step; a fast body is
+//   stopped at a thin wall instead of passing through it (its box is swept
+//   along its motion when it moves more than a fraction of its size);
 // - a ray cast reports the nearest collider along the ray (ties in the order
 //   the colliders were enabled); colliders that contain the ray's origin are
 //   not hit; triggers are hit unless the query says otherwise;
@@ -222,6 +229,11 @@ private:
     bool hasPose_ = false;
     Vec3 pose_{};
     Quat poseRot_{};
+    // Where the body's triggers were last tested: the next step sweeps from
+    // here, so a trigger crossed between two tests (fast, or moved by code)
+    // is still entered and left.
+    bool hasSweep_ = false;
+    Vec3 sweepFrom_{};
 };
 
 // The physics service. Install one per world; it hooks the world's fixed
@@ -297,7 +309,8 @@ private:
     void add(Rigidbody* b);
     void remove(Rigidbody* b);
     void prune();
-    void dispatch(std::vector<Pair>& now);
+    void dispatch(std::vector<Pair>& now, std::vector<Pair>& crossed);
+    void wakeTouching(const Collider* c);
 
     World& world_;
     uint64_t subscription_ = 0;
