@@ -2,8 +2,10 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -61,41 +63,86 @@ WavSamples readWavSamples(const std::filesystem::path& file) {
     throw bad("no sample data");
 }
 
+namespace {
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
 std::shared_ptr<OpenAlAudio> OpenAlAudio::open(std::string* error, const char* deviceName) {
+    std::shared_ptr<OpenAlAudio> a(new OpenAlAudio());
+    a->requestedDevice_ = deviceName ? deviceName : "";
+    if (!a->connect(deviceName, error)) return nullptr;
+    return a;
+}
+
+bool OpenAlAudio::connect(const char* deviceName, std::string* error) {
     DriverAllocations driverStartUp;
     ALCdevice* dev = alcOpenDevice(deviceName);
     if (!dev) {
         if (error) *error = "no sound device could be opened";
-        return nullptr;
+        return false;
     }
     ALCcontext* ctx = alcCreateContext(dev, nullptr);
     if (!ctx || !alcMakeContextCurrent(ctx)) {
         if (ctx) alcDestroyContext(ctx);
         alcCloseDevice(dev);
         if (error) *error = "the sound device refused a context";
-        return nullptr;
+        return false;
     }
-    std::shared_ptr<OpenAlAudio> a(new OpenAlAudio());
-    a->device_ = dev;
-    a->context_ = ctx;
+    device_ = dev;
+    context_ = ctx;
     const ALCchar* name = alcGetString(dev, ALC_DEVICE_SPECIFIER);
-    a->deviceName_ = name ? name : "";
+    deviceName_ = name ? name : "";
+    ALCint mono = 0, stereo = 0;
+    alcGetIntegerv(dev, ALC_MONO_SOURCES, 1, &mono);
+    alcGetIntegerv(dev, ALC_STEREO_SOURCES, 1, &stereo);
+    sourceLimit_ = std::max(0, mono + stereo);
+    canTellDisconnect_ = alcIsExtensionPresent(dev, "ALC_EXT_disconnect") == ALC_TRUE;
     // Gains arrive final: no attenuation by OpenAL on top of the model's.
     alDistanceModel(AL_NONE);
     alListenerf(AL_GAIN, 1.0f);
-    return a;
+    // Buffers belong to a device: read again what the old one had.
+    for (auto& [key, clip] : prepared_) bufferFor(*clip);
+    return true;
 }
 
-OpenAlAudio::~OpenAlAudio() {
+void OpenAlAudio::disconnect() {
     for (auto& [id, s] : sources_) {
         alSourceStop(s);
         alDeleteSources(1, &s);
     }
+    sources_.clear();
     for (auto& [f, b] : buffers_)
         if (b) alDeleteBuffers(1, &b);
+    buffers_.clear();
     alcMakeContextCurrent(nullptr);
     if (context_) alcDestroyContext(static_cast<ALCcontext*>(context_));
     if (device_) alcCloseDevice(static_cast<ALCdevice*>(device_));
+    context_ = device_ = nullptr;
+}
+
+OpenAlAudio::~OpenAlAudio() { disconnect(); }
+
+void OpenAlAudio::checkDevice() {
+    double now = steadySeconds();
+    if (!watch_.lost() && device_ && canTellDisconnect_) {
+        ALCint connected = ALC_TRUE;
+        alcGetIntegerv(static_cast<ALCdevice*>(device_), ALC_CONNECTED, 1, &connected);
+        watch_.report(connected == ALC_TRUE, now);
+        if (watch_.lost()) disconnect();
+    }
+    if (watch_.shouldRetry(now)) {
+        std::string error;
+        watch_.reopened(connect(requestedDevice_.empty() ? nullptr : requestedDevice_.c_str(), &error), now);
+    }
+}
+
+void OpenAlAudio::prepare(const AudioClip& clip) {
+    if (clip.file.empty() || !clip.found) return;
+    auto copy = std::make_shared<AudioClip>(clip);
+    prepared_.emplace(clip.file.string(), copy);
+    if (device_) bufferFor(clip);
 }
 
 unsigned OpenAlAudio::bufferFor(const AudioClip& clip) {
@@ -124,8 +171,12 @@ unsigned OpenAlAudio::bufferFor(const AudioClip& clip) {
 }
 
 void OpenAlAudio::submit(const std::vector<AudioVoice>& voices) {
+    checkDevice();
+    if (!device_) return;  // lost: the model runs on, nothing is heard
     std::unordered_set<uint64_t> listed;
     for (const AudioVoice& v : voices) {
+        // Voices past the budget, or silent, give their source back.
+        if (!v.heard) continue;
         listed.insert(v.id);
         auto it = sources_.find(v.id);
         if (it == sources_.end()) {
@@ -147,6 +198,7 @@ void OpenAlAudio::submit(const std::vector<AudioVoice>& voices) {
             it = sources_.emplace(v.id, s).first;
         }
         ALuint s = it->second;
+        if (v.seek) alSourcef(s, AL_SEC_OFFSET, std::max(0.0f, v.time));
         alSourcef(s, AL_GAIN, std::max(0.0f, v.gain));
         // OpenAL cannot play backwards; a negative pitch plays forwards at its speed.
         alSourcef(s, AL_PITCH, std::clamp(std::abs(v.pitch), 0.01f, 3.0f));

@@ -31,18 +31,29 @@ public:
     ~OpenAlAudio() override;
 
     void submit(const std::vector<AudioVoice>& voices) override;
+    int sourceLimit() const override { return sourceLimit_; }
+    void prepare(const AudioClip& clip) override;
 
     std::string deviceName() const { return deviceName_; }
     size_t playingSources() const { return sources_.size(); }
+    bool deviceLost() const { return watch_.lost(); }
 
 private:
     OpenAlAudio() = default;
     unsigned bufferFor(const AudioClip& clip);
+    bool connect(const char* deviceName, std::string* error);
+    void disconnect();
+    void checkDevice();
 
     void* device_ = nullptr;
     void* context_ = nullptr;
     std::string deviceName_;
+    std::string requestedDevice_;  // empty: the default device
+    int sourceLimit_ = 0;
+    bool canTellDisconnect_ = false;
+    SoundDeviceWatch watch_;
     std::unordered_map<std::string, unsigned> buffers_;  // by file; 0: unplayable (logged once)
+    std::unordered_map<std::string, std::shared_ptr<const AudioClip>> prepared_;  // reloaded on a new device
     std::unordered_map<uint64_t, unsigned> sources_;    // by voice id
     bool sourceLimitLogged_ = false;
 };

@@ -139,7 +139,8 @@ void AudioSource::describe(Fields<AudioSource>& f) {
         .field("spatialBlend", &AudioSource::spatialBlend)
         .field("rolloffMode", &AudioSource::rolloffMode)
         .field("minDistance", &AudioSource::minDistance)
-        .field("maxDistance", &AudioSource::maxDistance);
+        .field("maxDistance", &AudioSource::maxDistance)
+        .field("priority", &AudioSource::priority);
 }
 
 void AudioSource::play() {
@@ -150,6 +151,7 @@ void AudioSource::play() {
     if (clip.empty()) return;
     auto* sys = world().service<AudioSystem>();
     playing_ = true;
+    seekPending_ = false;
     time_ = pitch < 0 ? (clipInfo() ? clipInfo()->length : 0.0f) : 0.0f;
     voiceId_ = sys ? sys->newVoiceId() : 0;
     if (sys) sys->add(*this);
@@ -163,12 +165,15 @@ void AudioSource::stop() {
 void AudioSource::setTime(float seconds) {
     float len = clipInfo() ? clipInfo()->length : seconds;
     time_ = std::clamp(std::isfinite(seconds) ? seconds : 0.0f, 0.0f, std::max(len, 0.0f));
+    // A voice already playing must jump too, not only the model's clock.
+    if (playing_) seekPending_ = true;
 }
 
 void AudioSource::setClip(AssetPath path) {
     if (path == clip) return;
     stop();
     clip = std::move(path);
+    if (isActiveAndEnabled()) clipInfo();  // read now, ahead of its first play
 }
 
 void AudioSource::setVolume(float v) { volume = std::isfinite(v) ? clamp01(v) : 0.0f; }
@@ -218,6 +223,32 @@ void AudioSystem::add(AudioSource& s) {
     if (s.registeredWith_ == serial_) return;
     s.registeredWith_ = serial_;
     sources_.emplace_back(&s);
+    if (!s.clip.empty()) clip(s.clip);  // read now, ahead of its first play
+}
+
+int AudioSystem::voiceBudget() const {
+    int limit = backend_->sourceLimit();
+    if (limit <= 0) return voiceBudget_;
+    return std::max(1, std::min(voiceBudget_, limit - kSourcesKeptFree));
+}
+
+void SoundDeviceWatch::report(bool connected, double now) {
+    if (connected || lost_) return;
+    lost_ = true;
+    ++losses_;
+    nextTry_ = now + retry_;
+    log::warning("sound device lost: the game goes on without sound and looks for a device every " +
+                 std::to_string(static_cast<int>(retry_)) + " s");
+}
+
+void SoundDeviceWatch::reopened(bool ok, double now) {
+    if (!lost_) return;
+    if (ok) {
+        lost_ = false;
+        log::info("sound device back: sound resumes");
+    } else {
+        nextTry_ = now + retry_;
+    }
 }
 
 void AudioSystem::add(AudioListener& l) {
@@ -268,6 +299,7 @@ std::shared_ptr<const AudioClip> AudioSystem::clip(const AssetPath& path) {
         // A clip that is not on disk (an asset not shipped headless) keeps the default length quietly.
     }
     clips_.emplace_back(path.path, c);
+    if (c->found) backend_->prepare(*c);
     return c;
 }
 
@@ -330,6 +362,32 @@ void AudioSystem::step(float dt) {
         v.position = relative(o.position);
         voices_.push_back(v);
     }
+    // The voice budget: the loudest are heard, silent ones never take a
+    // device source however early they were registered.
+    {
+        std::vector<uint32_t> rank(voices_.size());
+        for (uint32_t i = 0; i < rank.size(); ++i) rank[i] = i;
+        auto priorityOf = [](const AudioVoice& v) {
+            return v.source ? static_cast<const AudioSource*>(v.source)->priority : 128;
+        };
+        std::sort(rank.begin(), rank.end(), [&](uint32_t a, uint32_t b) {
+            const AudioVoice &x = voices_[a], &y = voices_[b];
+            if (x.gain != y.gain) return x.gain > y.gain;
+            if (priorityOf(x) != priorityOf(y)) return priorityOf(x) < priorityOf(y);
+            return x.id < y.id;
+        });
+        int budget = voiceBudget();
+        for (uint32_t k = 0; k < rank.size(); ++k) {
+            AudioVoice& v = voices_[rank[k]];
+            v.heard = v.gain > 0 && static_cast<int>(k) < budget;
+        }
+    }
+    for (auto& ref : sources_)
+        if (ref && ref->seekPending_) {
+            for (auto& v : voices_)
+                if (v.source == ref.get()) v.seek = true;
+            ref->seekPending_ = false;
+        }
     backend_->submit(voices_);
 
     // Advance.

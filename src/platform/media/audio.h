@@ -26,6 +26,7 @@
 // on a disabled source logs a warning and does nothing; `play` on a playing
 // source starts the clip again from the beginning.
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -81,6 +82,12 @@ float distanceGain(AudioRolloff rolloff, float minDistance, float maxDistance, f
 // One playing sound as the backend is to play it.
 struct AudioVoice {
     uint64_t id = 0;  // stable while the sound plays; a restart gets a new id
+    // Within the voice budget and audible: the backend plays only these. The
+    // others keep their place in the clip here, so one that becomes audible
+    // again is heard from where it would be.
+    bool heard = true;
+    // Its time was set from code since the last frame: jump there.
+    bool seek = false;
     std::shared_ptr<const AudioClip> clip;
     float time = 0;   // seconds into the clip
     float pitch = 1;
@@ -98,19 +105,57 @@ public:
     // longer listed stop, others take the new gain, pitch and position. The
     // gain is final: the backend adds no distance attenuation of its own.
     virtual void submit(const std::vector<AudioVoice>& voices) = 0;
+    // How many sounds the device can play at once (0: no limit known). The
+    // audio system keeps its voice budget below it.
+    virtual int sourceLimit() const { return 0; }
+    // A clip became known (a source with it was enabled, or it was played
+    // at a point): read what playing it needs now, not on its first play.
+    virtual void prepare(const AudioClip& clip) {}
 };
 
 // Keeps what the last frame submitted.
 class HeadlessAudio : public AudioBackend {
 public:
     void submit(const std::vector<AudioVoice>& voices) override { voices_ = voices; ++submissions_; }
+    int sourceLimit() const override { return sourceLimit_; }
+    void prepare(const AudioClip& clip) override { prepared_.push_back(clip.path.path); }
     const std::vector<AudioVoice>& voices() const { return voices_; }
     const AudioVoice* voiceOf(const void* source) const;
     int submissions() const { return submissions_; }
+    // Stands in for a device's source limit in tests.
+    void setSourceLimit(int n) { sourceLimit_ = n; }
+    // The clips prepared so far, in order.
+    const std::vector<std::string>& prepared() const { return prepared_; }
 
 private:
     std::vector<AudioVoice> voices_;
+    std::vector<std::string> prepared_;
     int submissions_ = 0;
+    int sourceLimit_ = 0;
+};
+
+// Follows a sound device that can go away (a headset unplugged, a sound
+// server gone): the backend reports each frame whether the device still
+// answers; the watch logs the loss once, says when to try opening a device
+// again (every `retrySeconds`), and logs its return. While lost the audio
+// model keeps running and nothing is heard.
+class SoundDeviceWatch {
+public:
+    explicit SoundDeviceWatch(double retrySeconds = 2.0) : retry_(retrySeconds) {}
+    // The device's answer at time `now` (seconds, any steady clock).
+    void report(bool connected, double now);
+    // True when a reopen should be tried at `now`; the caller then reports
+    // its outcome with `reopened`.
+    bool shouldRetry(double now) const { return lost_ && now >= nextTry_; }
+    void reopened(bool ok, double now);
+    bool lost() const { return lost_; }
+    int losses() const { return losses_; }
+
+private:
+    double retry_;
+    bool lost_ = false;
+    double nextTry_ = 0;
+    int losses_ = 0;
 };
 
 // ---- Components
@@ -130,6 +175,9 @@ public:
     AudioRolloff rolloffMode = AudioRolloff::Logarithmic;
     float minDistance = 1;
     float maxDistance = 500;
+    // 0 (most important) to 256: between equally loud voices, the lower
+    // number keeps its place in the voice budget.
+    int priority = 128;
 
     void play();
     void stop();
@@ -154,6 +202,7 @@ protected:
 private:
     friend class AudioSystem;
     bool playing_ = false;
+    bool seekPending_ = false;
     float time_ = 0;
     uint64_t voiceId_ = 0;
     uint64_t registeredWith_ = 0;
@@ -204,6 +253,15 @@ public:
     float gainAt(const Vec3& position, float volume, float spatialBlend, AudioRolloff rolloff, float minDistance,
                  float maxDistance) const;
 
+    // At most this many voices are handed to the backend to be heard, the
+    // loudest first (then by priority, then the oldest); silent voices are
+    // never heard. Bounded below the backend's source limit, so a device
+    // always has sources left for what matters.
+    static constexpr int kDefaultVoiceBudget = 64;
+    static constexpr int kSourcesKeptFree = 8;
+    int voiceBudget() const;
+    void setVoiceBudget(int voices) { voiceBudget_ = std::max(voices, 1); }
+
     // Submits the frame's voices, then advances every playing sound by dt.
     void step(float unscaledDeltaTime);
     // The voices of the last step.
@@ -234,6 +292,7 @@ private:
     std::vector<AudioVoice> voices_;
     uint64_t serial_;
     uint64_t nextVoice_ = 0;
+    int voiceBudget_ = kDefaultVoiceBudget;
 };
 
 // Installs an audio system with the given backend (headless when null) on the

@@ -278,3 +278,119 @@ TEST(Audio, EveryShippedClipHasAReadableLength) {
     }
     EXPECT_GT(count, 0);
 }
+
+// ---- Voice budget, seeks, clips read ahead, a lost device
+
+TEST(AudioBudget, SilentVoicesNeverTakeSourcesAndTheLoudestAreHeard) {
+    AudioFixture f;
+    f.backend->setSourceLimit(256);
+    EXPECT_EQ(f.audio.voiceBudget(), AudioSystem::kDefaultVoiceBudget);
+    std::vector<AudioSource*> far, near;
+    for (int i = 0; i < 300; ++i) {  // registered first, all out of range
+        AudioSource& s = f.source({0, 0, 1000.0f + i});
+        s.loop = true;
+        s.play();
+        far.push_back(&s);
+    }
+    for (int i = 0; i < 20; ++i) {
+        AudioSource& s = f.source({0, 0, 2.0f + i});
+        s.loop = true;
+        s.play();
+        near.push_back(&s);
+    }
+    f.world.runFrames(1);
+    for (AudioSource* s : near) {
+        ASSERT_NE(f.backend->voiceOf(s), nullptr);
+        EXPECT_TRUE(f.backend->voiceOf(s)->heard);
+    }
+    for (AudioSource* s : far) EXPECT_FALSE(f.backend->voiceOf(s)->heard);
+
+    // Past the budget the quietest give way; equal gains go by priority.
+    f.audio.setVoiceBudget(5);
+    f.world.runFrames(1);
+    int heard = 0;
+    for (AudioSource* s : near) heard += f.backend->voiceOf(s)->heard ? 1 : 0;
+    EXPECT_EQ(heard, 5);
+    EXPECT_TRUE(f.backend->voiceOf(near[0])->heard);
+    EXPECT_FALSE(f.backend->voiceOf(near[19])->heard);
+
+    AudioFixture g;
+    g.audio.setVoiceBudget(2);
+    AudioSource& low = g.source({0, 0, 0}, 0);
+    AudioSource& high = g.source({0, 0, 0}, 0);
+    AudioSource& middle = g.source({0, 0, 0}, 0);
+    low.priority = 200;
+    high.priority = 10;
+    for (AudioSource* s : {&low, &high, &middle}) {
+        s->loop = true;
+        s->play();
+    }
+    g.world.runFrames(1);
+    EXPECT_FALSE(g.backend->voiceOf(&low)->heard);
+    EXPECT_TRUE(g.backend->voiceOf(&high)->heard);
+    EXPECT_TRUE(g.backend->voiceOf(&middle)->heard);
+
+    // The budget stays below what the device can play.
+    g.backend->setSourceLimit(16);
+    g.audio.setVoiceBudget(64);
+    EXPECT_EQ(g.audio.voiceBudget(), 16 - AudioSystem::kSourcesKeptFree);
+}
+
+TEST(AudioBudget, ASeekReachesAVoiceAlreadyPlaying) {
+    AudioFixture f;
+    f.assets.write("sounds/long.wav", wavBytes(8000, 1, 16, 40000));  // 5 s
+    AudioSource& s = f.source({0, 0, 0}, 0);
+    s.setClip({"sounds/long.wav"});
+    s.play();
+    f.world.runFrames(2);
+    EXPECT_FALSE(f.backend->voiceOf(&s)->seek);
+    s.setTime(2.5f);
+    f.world.runFrames(1);
+    ASSERT_NE(f.backend->voiceOf(&s), nullptr);
+    EXPECT_TRUE(f.backend->voiceOf(&s)->seek);
+    EXPECT_NEAR(f.backend->voiceOf(&s)->time, 2.5f, 1e-4f);
+    f.world.runFrames(1);
+    EXPECT_FALSE(f.backend->voiceOf(&s)->seek);
+}
+
+TEST(AudioBudget, ClipsAreReadWhenTheirSourceIsEnabledNotOnFirstPlay) {
+    AudioFixture f;
+    // As a scene loads it: fields first, then enabled.
+    auto& g = f.world.create("loaded");
+    g.setActive(false);
+    AudioSource& s = g.addComponent<AudioSource>();
+    s.playOnAwake = false;
+    s.clip = {"sounds/half.wav"};
+    EXPECT_TRUE(f.backend->prepared().empty());
+    g.setActive(true);
+    // Enabled without playing: the backend has the clip already.
+    EXPECT_EQ(f.backend->prepared(), std::vector<std::string>{"sounds/half.wav"});
+    s.play();
+    f.world.runFrames(1);
+    EXPECT_EQ(f.backend->prepared().size(), 1u);  // read once
+    f.assets.write("sounds/other.wav", wavBytes(8000, 1, 16, 800));
+    s.setClip({"sounds/other.wav"});
+    EXPECT_EQ(f.backend->prepared().back(), "sounds/other.wav");
+}
+
+TEST(AudioBudget, ALostDeviceIsLoggedOnceAndLookedForAgain) {
+    LogCapture logs;
+    SoundDeviceWatch watch(2.0);
+    watch.report(true, 0.0);
+    EXPECT_FALSE(watch.lost());
+    watch.report(false, 1.0);
+    watch.report(false, 1.5);
+    EXPECT_TRUE(watch.lost());
+    EXPECT_EQ(logs.count(LogLevel::Warning), 1u);
+    EXPECT_FALSE(watch.shouldRetry(2.9));
+    EXPECT_TRUE(watch.shouldRetry(3.0));
+    watch.reopened(false, 3.0);
+    EXPECT_FALSE(watch.shouldRetry(4.9));
+    EXPECT_TRUE(watch.shouldRetry(5.0));
+    watch.reopened(true, 5.0);
+    EXPECT_FALSE(watch.lost());
+    EXPECT_TRUE(logs.contains("sound device back"));
+    watch.report(false, 9.0);
+    EXPECT_EQ(watch.losses(), 2);
+    EXPECT_EQ(logs.count(LogLevel::Warning), 2u);
+}
