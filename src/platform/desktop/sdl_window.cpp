@@ -43,6 +43,23 @@ Key keyFromScancode(int sc) {
     }
 }
 
+namespace {
+
+// Quitting the subsystems leaves SDL's own state (its D-Bus connection,
+// hints, loaded libraries) for the process's exit to tear down, where it
+// races the leak checker of sanitizer builds; once nothing else of SDL is in
+// use it all goes at once.
+void quitSdlWhenUnused() {
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+void releaseSdl() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    quitSdlWhenUnused();
+}
+
+}  // namespace
+
 SdlWindow::SdlWindow(const WindowOptions& options) {
     DriverAllocations driverStartUp;
     // Touches are handled as touches and the mouse as the mouse; the input
@@ -50,14 +67,17 @@ SdlWindow::SdlWindow(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        throw DisplayUnavailable(std::string("no display is available (") + SDL_GetError() + ")");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::string err = SDL_GetError();
+        quitSdlWhenUnused();  // the failed start has undone its own subsystems
+        throw DisplayUnavailable("no display is available (" + err + ")");
+    }
     // Without a display SDL falls back to drawing nowhere; a player would
     // see nothing, so that counts as no display unless it was asked for.
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !(asked && driver == asked)) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        releaseSdl();
         throw DisplayUnavailable("no display is available (neither DISPLAY nor WAYLAND_DISPLAY leads to one)");
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -72,21 +92,21 @@ SdlWindow::SdlWindow(const WindowOptions& options) {
                                std::max(options.width, 1), std::max(options.height, 1), flags);
     if (!window_) {
         std::string err = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        releaseSdl();
         throw std::runtime_error("the window cannot be opened (" + err + ")");
     }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         std::string err = SDL_GetError();
         SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        releaseSdl();
         throw std::runtime_error("no OpenGL 3.3 core context (" + err + ")");
     }
     std::string error;
     if (!gl::load(error)) {
         SDL_GL_DeleteContext(context_);
         SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        releaseSdl();
         throw std::runtime_error(error);
     }
     float ddpi = 0;
@@ -97,7 +117,7 @@ SdlWindow::SdlWindow(const WindowOptions& options) {
 SdlWindow::~SdlWindow() {
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    releaseSdl();
 }
 
 std::string SdlWindow::rendererName() const {

@@ -121,6 +121,10 @@ public:
         ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         // No sound card on a build machine: OpenAL Soft's null output plays into nothing.
         ::setenv("ALSOFT_DRIVERS", "null", 1);
+        // Mesa keeps a shader cache under the home folder, written by a worker
+        // thread of its own: tests leave the machine's cache alone, and a fresh
+        // machine's empty cache gives that thread work at the program's exit.
+        ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     }
 
     void TearDown() override {
@@ -665,8 +669,21 @@ TEST(Desktop, SyntheticFingerTapFiresTheButton) {
     EXPECT_EQ(s.clicks, 1);
 }
 
+// Threads of this process (the drivers' workers included).
+size_t threadCount() {
+    size_t n = 0;
+    for (auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)e;
+        ++n;
+    }
+    return n;
+}
+
 TEST(DesktopProgram, WithoutADisplaySaysSoAndSuggestsHeadless) {
     NEED_DISPLAY();
+    // Whatever a run starts (SDL, the GL driver's workers, OpenAL's mixer)
+    // ends with it: a thread left running at exit races the leak checker.
+    const size_t threadsBefore = threadCount();
     std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
     ::unsetenv("DISPLAY");
     AppOptions o;
@@ -677,11 +694,14 @@ TEST(DesktopProgram, WithoutADisplaySaysSoAndSuggestsHeadless) {
     std::string err = ::testing::internal::GetCapturedStderr();
     ::setenv("DISPLAY", display.c_str(), 1);
     EXPECT_EQ(rc, 1);
+    EXPECT_EQ(threadCount(), threadsBefore);
     EXPECT_NE(err.find("no display"), std::string::npos) << err;
     EXPECT_NE(err.find("--headless"), std::string::npos) << err;
     // With the display back the same program runs its frames in a window.
     o.frames = 3;
     EXPECT_EQ(runApp(o, desktopFrontendFactory()), 0);
+    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u) << "SDL is left running";
     std::error_code ec;
     std::filesystem::remove_all(o.dataDir, ec);
 }
