@@ -125,7 +125,9 @@ TEST(BundleService, FailedDownloadsInstallNothingAndKeepTheOlderFile) {
         EXPECT_FALSE(c.results[0].asset) << k.what;
         EXPECT_EQ(c.results[0].id, 7) << k.what;
         EXPECT_EQ(c.toasts().shown().size(), k.toast ? 1u : 0u) << k.what;
-        if (k.toast) EXPECT_EQ(c.toasts().shown()[0].text, "No Internet Connection");
+        if (k.toast) {
+            EXPECT_EQ(c.toasts().shown()[0].text, "No Internet Connection");
+        }
         EXPECT_TRUE(logs.contains(k.logged)) << k.what;
         EXPECT_EQ(readText(c.storedFile(e)), "older bundle") << k.what;
         EXPECT_EQ(c.storeListing(), (std::vector<std::string>{"engines/Engine.assetBundles"})) << k.what;

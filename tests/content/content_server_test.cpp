@@ -178,7 +178,9 @@ TEST(ContentServer, EveryFaultFailsClearlyAndInstallsNothing) {
             nginx.stop();
         }
         ASSERT_TRUE(runUntil(c, [&] { return !c.results.empty(); }, 60));
-        if (k.cut) ASSERT_TRUE(nginx.start());
+        if (k.cut) {
+            ASSERT_TRUE(nginx.start());
+        }
         EXPECT_FALSE(c.results[0].success);
         EXPECT_EQ(c.results[0].id, 7);
         EXPECT_EQ(c.toasts().shown().size(), k.toast ? 1u : 0u);

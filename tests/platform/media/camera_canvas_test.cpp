@@ -82,7 +82,9 @@ TEST(CameraCanvas, AHeadUpCanvasThroughItsOrthographicCameraHasTouchAreasWhereIt
     for (const Row& r : rows) {
         RaycastHit hit;
         EXPECT_EQ(w.physics.raycastFromScreen(hud, r.at, hit), r.hit) << r.at.x << "," << r.at.y;
-        if (r.hit) EXPECT_EQ(hit.collider, &area);
+        if (r.hit) {
+            EXPECT_EQ(hit.collider, &area);
+        }
     }
     // The lever's image blocks the main camera's rays, not its own camera's.
     EXPECT_TRUE(w.physics.screenPointBlocked({1100, 200}, &main));
