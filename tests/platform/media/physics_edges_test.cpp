@@ -8,6 +8,7 @@
 #include "platform/core/world.h"
 #include "platform/media/physics.h"
 #include "platform/media/render.h"
+#include "physics_fixture.h"
 
 namespace vk {
 namespace {
@@ -33,20 +34,10 @@ public:
 };
 VK_REGISTER_COMPONENT(TriggerLog)
 
-struct PhysicsEdges : ::testing::Test {
-    World world;
-    Physics* physics = nullptr;
+struct PhysicsEdges : test::PhysicsFixture {
     void SetUp() override {
-        physics = &Physics::install(world);
+        PhysicsFixture::SetUp();
         world.time().fixedDeltaTime = 1.0f / 60;
-    }
-    BoxCollider& box(const std::string& name, Vec3 pos, Vec3 size = {1, 1, 1}, bool trigger = false) {
-        auto& g = world.create(name);
-        g.transform().setPosition(pos);
-        auto& c = g.addComponent<BoxCollider>();
-        c.size = size;
-        c.isTrigger = trigger;
-        return c;
     }
     Rigidbody& body(BoxCollider& c, bool kinematic = false, bool gravity = true) {
         auto& rb = c.gameObject().addComponent<Rigidbody>();

@@ -8,6 +8,7 @@
 #include "platform/media/physics.h"
 #include "platform/core/random.h"
 #include "platform/media/render.h"
+#include "physics_fixture.h"
 #include "platform/core/world.h"
 
 namespace vk {
@@ -19,22 +20,7 @@ void expectNear(const Vec3& a, const Vec3& b, float eps = 1e-3f) {
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
-struct PhysicsFixture : ::testing::Test {
-    World world;
-    Physics* physics = nullptr;
-    void SetUp() override { physics = &Physics::install(world); }
-
-    BoxCollider& box(const std::string& name, Vec3 pos, Vec3 size = {1, 1, 1}, bool trigger = false) {
-        auto& g = world.create(name);
-        g.transform().setPosition(pos);
-        auto& c = g.addComponent<BoxCollider>();
-        c.size = size;
-        c.isTrigger = trigger;
-        return c;
-    }
-    // Runs whole fixed steps (the frame delta is smaller than the step).
-    void runSeconds(float s) { world.runSeconds(s); }
-};
+using test::PhysicsFixture;
 
 // ---- Ray casts
 
