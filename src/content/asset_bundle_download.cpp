@@ -1,7 +1,5 @@
 #include "content/asset_bundle_download.h"
 
-#include <openssl/evp.h>
-
 #include <cmath>
 #include <fstream>
 
@@ -46,33 +44,6 @@ struct BundleGuard {
     }
     std::shared_ptr<Bundle> release() { return std::move(bundle); }
 };
-
-std::string fileSha256(const fs::path& file, int64_t& size) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
-    std::vector<char> buf(256 * 1024);
-    size = 0;
-    while (in) {
-        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-        std::streamsize n = in.gcount();
-        if (n <= 0) break;
-        EVP_DigestUpdate(ctx, buf.data(), static_cast<size_t>(n));
-        size += n;
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_DigestFinal_ex(ctx, digest, &len);
-    EVP_MD_CTX_free(ctx);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < len; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
-}
 
 void toast(World& w, const std::string& text) {
     if (auto* t = w.service<Toasts>())
@@ -156,6 +127,7 @@ Co downloadSequence(AssetBundleDownload* service, Ref<DownloadInstance> self, Re
     options.bodyFile = temp.path;
     options.maxBytes = expected > 0 ? expected : DownloadInstance::kDefaultMaxBytes;
     options.expectedBytes = expected;
+    options.hashBody = true;
     RequestGuard guard{web->get(url, options)};
     WebRequest& request = *guard.request;
     note("requested " + url);
@@ -206,8 +178,14 @@ Co downloadSequence(AssetBundleDownload* service, Ref<DownloadInstance> self, Re
     }
 
     // The bytes must be exactly the catalogue's bundle before anything of them is used.
-    int64_t size = 0;
-    std::string hash = fileSha256(temp.path, size);
+    int64_t size = request.downloadedBytes();
+    std::string hash = request.bodySha256();
+    std::error_code sizeError;
+    if (static_cast<int64_t>(fs::file_size(temp.path, sizeError)) != size || sizeError) {
+        refuse("the downloaded file is not the received bytes");
+        deliver(R);
+        co_return;
+    }
     if (expected > 0 && size != expected) {
         refuse("received " + std::to_string(size) + " bytes, the catalogue says " + std::to_string(expected));
         deliver(R);

@@ -40,13 +40,17 @@ bool startOrSkip(NginxServer& nginx) {
     return false;
 }
 
-// Steps frames until `done`, letting real time pass so the sockets move.
+// Steps frames of the real time that passed until `done`, as the game's
+// loop does, so the stall limits are real seconds against a real server.
 bool runUntil(ContentWorld& c, const std::function<bool()>& done, double seconds = 30) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+    auto last = std::chrono::steady_clock::now();
+    auto end = last + std::chrono::duration<double>(seconds);
+    while (last < end) {
         if (done()) return true;
-        c.world().step();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        auto now = std::chrono::steady_clock::now();
+        c.world().step(std::chrono::duration<float>(now - last).count());
+        last = now;
     }
     return done();
 }

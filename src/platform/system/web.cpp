@@ -1,6 +1,7 @@
 #include "platform/system/web.h"
 
 #include <curl/curl.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +19,11 @@ float WebRequest::downloadProgress() const {
     int64_t total = contentLength_ > 0 ? contentLength_ : options_.expectedBytes;
     if (total > 0) return std::clamp(static_cast<float>(static_cast<double>(received_) / static_cast<double>(total)), 0.0f, 1.0f);
     return done_ && error_.empty() ? 1.0f : 0.0f;
+}
+
+WebRequest::~WebRequest() {
+    closeBodyFile();
+    if (hash_) EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(hash_));
 }
 
 void WebRequest::abort() {
@@ -47,6 +53,13 @@ bool WebRequest::receive(const char* data, size_t size) {
             fail("cannot write " + options_.bodyFile.string() + ": " + std::strerror(errno));
             return false;
         }
+    }
+    if (options_.hashBody) {
+        if (!hash_) {
+            hash_ = EVP_MD_CTX_new();
+            EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(hash_), EVP_sha256(), nullptr);
+        }
+        EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(hash_), data, size);
     }
     received_ += static_cast<int64_t>(size);
     return true;
@@ -79,6 +92,20 @@ void WebRequest::finish() {
     }
     closeBodyFile();
     if (error_.empty() && status_ >= 400) error_ = "HTTP status " + std::to_string(status_);
+    if (error_.empty() && options_.hashBody) {
+        if (!hash_) {
+            hash_ = EVP_MD_CTX_new();
+            EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(hash_), EVP_sha256(), nullptr);
+        }
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int len = 0;
+        EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(hash_), digest, &len);
+        static const char* hex = "0123456789abcdef";
+        for (unsigned int i = 0; i < len; ++i) {
+            sha256_ += hex[digest[i] >> 4];
+            sha256_ += hex[digest[i] & 15];
+        }
+    }
     done_ = true;
 }
 

@@ -39,6 +39,9 @@ struct WebRequestOptions {
     // longer than totalTimeout seconds (0: no overall limit).
     float connectTimeout = 15;
     float totalTimeout = 0;
+    // Hash the body as it arrives (bodySha256()), so a large download needs
+    // no second pass over its file.
+    bool hashBody = false;
 };
 
 class WebRequest {
@@ -62,6 +65,9 @@ public:
     float downloadProgress() const;
     // The body of a request kept in memory.
     const std::string& text() const { return body_; }
+    // Lower-case hex SHA-256 of the whole body, once done without an error
+    // (with options().hashBody); empty otherwise.
+    const std::string& bodySha256() const { return sha256_; }
     const WebRequestOptions& options() const { return options_; }
     const std::vector<std::pair<std::string, std::string>>& form() const { return form_; }
     // Stops the request; it ends done with the error "aborted". The backend
@@ -72,6 +78,9 @@ public:
     WebRequest(std::string url, Method method, WebRequestOptions options,
                std::vector<std::pair<std::string, std::string>> form = {})
         : url_(std::move(url)), method_(method), options_(std::move(options)), form_(std::move(form)) {}
+    ~WebRequest();
+    WebRequest(const WebRequest&) = delete;
+    WebRequest& operator=(const WebRequest&) = delete;
     void setStatus(long code) { status_ = code; }
     void setContentLength(int64_t n) { contentLength_ = n; }
     // Takes body bytes: appended in memory or to the body file. False (and
@@ -97,6 +106,8 @@ private:
     std::string body_;
     std::FILE* file_ = nullptr;
     bool fileOpened_ = false;
+    void* hash_ = nullptr;  // the running digest (an EVP_MD_CTX) while hashBody
+    std::string sha256_;
 };
 
 class WebService {
