@@ -16,6 +16,7 @@
 #include "platform/desktop/png.h"
 #include "platform/system/device.h"
 #include "platform/media/environment.h"
+#include "platform/media/input_field.h"
 #include "platform/core/log.h"
 #include "platform/media/overlay.h"
 #include "platform/media/ui.h"
@@ -106,27 +107,35 @@ void main() {
 }
 )";
 
+// Colour and mode travel with each vertex, so a whole canvas of fills,
+// pictures and glyphs draws in as few calls as it has textures.
 const char* kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aMode;  // 0 solid, 1 colour picture, 2 coverage (text)
 uniform mat4 uMatrix;  // screen pixels to clip space (through a camera for its canvases)
 out vec2 vUv;
+out vec4 vColor;
+out float vMode;
 void main() {
     vUv = aUv;
+    vColor = aColor;
+    vMode = aMode;
     gl_Position = uMatrix * vec4(aPos, 0.0, 1.0);
 }
 )";
 
 const char* kUiFragment = R"(#version 330 core
 in vec2 vUv;
-uniform vec4 uColor;
-uniform int uMode;   // 0 solid, 1 colour picture, 2 coverage (text)
+in vec4 vColor;
+in float vMode;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
-    vec4 c = uColor;
-    if (uMode == 1) c *= texture(uTex, vUv);
-    else if (uMode == 2) c.a *= texture(uTex, vUv).r;
+    vec4 c = vColor;
+    if (vMode > 1.5) c.a *= texture(uTex, vUv).r;
+    else if (vMode > 0.5) c *= texture(uTex, vUv);
     fragColor = c;
 }
 )";
@@ -249,18 +258,18 @@ struct Vertex {
 
 struct UiVertex {
     float x, y, u, v;
+    float r, g, b, a;
+    float mode;  // 0 solid, 1 picture, 2 coverage
 };
 
-struct TextKey {
-    std::string text;
-    int pixelSize, style, wrap, align;
-    bool operator<(const TextKey& o) const {
-        return std::tie(text, pixelSize, style, wrap, align) < std::tie(o.text, o.pixelSize, o.style, o.wrap, o.align);
-    }
+// A run of the interface's vertex list drawn with one texture (0: solids only).
+struct UiBatch {
+    GLuint texture = 0;
+    size_t first = 0, count = 0;
 };
 
-struct CachedText {
-    Texture texture;
+struct CachedLayout {
+    TextLayout layout;
     int64_t lastUsed = 0;
 };
 
@@ -316,7 +325,6 @@ struct GlRenderBackend::Impl {
     std::unordered_map<const MeshFilter*, GpuMesh> meshes;
     std::unordered_map<std::string, Texture> assetTextures;  // id 0: could not be loaded (logged once)
     std::map<const Image*, std::pair<std::weak_ptr<const Image>, Texture>> imageTextures;
-    std::map<TextKey, CachedText> texts;
 
     // One entry per mesh renderer drawn lately: what was derived from its
     // pose and mesh, kept while the pose stamp and the mesh revision stay.
@@ -390,9 +398,17 @@ struct GlRenderBackend::Impl {
         return o.items;
     }
 
+    std::unordered_map<std::string, CachedLayout> layouts;  // set texts, dropped two frames after last use
+    std::unique_ptr<GlyphAtlas> atlas;
+    Texture atlasTexture;
+    uint64_t atlasGeneration = 0;
+    std::vector<UiVertex> uiVertices;  // the pass being built, uploaded once
+    std::vector<UiBatch> uiBatches;
     Texture white;
     int64_t frame = 0;
     int drawCalls = 0;
+    int uiDrawCalls = 0, uiVertexCount = 0;
+    unsigned glError = 0;
     World* world = nullptr;
     Vec2 screen{1280, 720};
 
@@ -427,6 +443,15 @@ struct GlRenderBackend::Impl {
         gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(0));
         gl::EnableVertexAttribArray(1);
         gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(2 * sizeof(float)));
+        gl::EnableVertexAttribArray(2);
+        gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(4 * sizeof(float)));
+        gl::EnableVertexAttribArray(3);
+        gl::VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(8 * sizeof(float)));
+        if (fonts) {
+            atlas = std::make_unique<GlyphAtlas>(fonts);
+            gl::GenTextures(1, &atlasTexture.id);
+            atlasTexture.width = atlasTexture.height = atlas->size();
+        }
         gl::GenVertexArrays(1, &dynVao);
         gl::GenBuffers(1, &dynVbo);
         gl::BindVertexArray(dynVao);
@@ -443,7 +468,7 @@ struct GlRenderBackend::Impl {
         for (auto& [k, t] : assetTextures)
             if (t.id) gl::DeleteTextures(1, &t.id);
         for (auto& [k, t] : imageTextures) gl::DeleteTextures(1, &t.second.id);
-        for (auto& [k, t] : texts) gl::DeleteTextures(1, &t.texture.id);
+        if (atlasTexture.id) gl::DeleteTextures(1, &atlasTexture.id);
         if (white.id) gl::DeleteTextures(1, &white.id);
         resolved.release();
         multisampled.release();
@@ -566,28 +591,45 @@ struct GlRenderBackend::Impl {
         return assetTexture(s.asset());
     }
 
-    const Texture* textTexture(const std::string& text, int pixelSize, int style, int wrap, TextAlign align) {
-        if (!fonts || text.empty()) return nullptr;
-        TextKey key{text, pixelSize, style, wrap, static_cast<int>(align)};
-        auto it = texts.find(key);
-        if (it == texts.end()) {
-            TextBitmap bm = fonts->render(text, pixelSize, style, static_cast<float>(wrap), align);
-            CachedText c;
-            c.texture = uploadTexture(bm.coverage.data(), bm.width, bm.height, GL_RED, false);
-            it = texts.emplace(std::move(key), c).first;
-        }
+    // A text set once and kept while it is drawn; the glyphs come from the
+    // atlas, so no text is ever a texture of its own (nor limited by the
+    // largest texture the GPU takes).
+    const TextLayout* textLayout(const std::string& text, int pixelSize, int style, int wrap) {
+        if (!fonts || !atlas || text.empty()) return nullptr;
+        std::string key = std::to_string(pixelSize) + ',' + std::to_string(style) + ',' + std::to_string(wrap) + ',';
+        key += text;
+        auto it = layouts.find(key);
+        if (it == layouts.end())
+            it = layouts.emplace(std::move(key), CachedLayout{fonts->layout(text, pixelSize, style, static_cast<float>(wrap))})
+                     .first;
         it->second.lastUsed = frame;
-        return &it->second.texture;
+        return &it->second.layout;
     }
 
     void dropUnusedTexts() {
-        for (auto it = texts.begin(); it != texts.end();) {
-            if (it->second.lastUsed + 2 < frame) {
-                gl::DeleteTextures(1, &it->second.texture.id);
-                it = texts.erase(it);
-            } else {
-                ++it;
-            }
+        for (auto it = layouts.begin(); it != layouts.end();) {
+            if (it->second.lastUsed + 2 < frame) it = layouts.erase(it);
+            else ++it;
+        }
+    }
+
+    // The atlas's new glyphs to the GPU (the whole sheet after it started afresh).
+    void syncAtlas() {
+        if (!atlas) return;
+        auto [first, last] = atlas->takeDirtyRows();
+        gl::BindTexture(GL_TEXTURE_2D, atlasTexture.id);
+        gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        int n = atlas->size();
+        if (atlasGeneration != atlas->generation()) {
+            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, n, n, 0, GL_RED, GL_UNSIGNED_BYTE, atlas->pixels().data());
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            atlasGeneration = atlas->generation();
+        } else if (last > first) {
+            gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, first, n, last - first, GL_RED, GL_UNSIGNED_BYTE,
+                              atlas->pixels().data() + static_cast<size_t>(first) * n);
         }
     }
 
@@ -1010,23 +1052,39 @@ struct GlRenderBackend::Impl {
             TextAlign align = tm->alignment == TextAlignment::Left ? TextAlign::Left
                               : tm->alignment == TextAlignment::Center ? TextAlign::Center
                                                                         : TextAlign::Right;
-            const Texture* tex = textTexture(tm->text, px, 0, 0, align);
-            if (!tex) continue;
+            const TextLayout* lay = textLayout(tm->text, px, 0, 0);
+            if (!lay) continue;
             float unit = tm->characterSize / static_cast<float>(px);
-            float tw = tex->width * unit, th = tex->height * unit;
+            float tw = lay->width * unit, th = lay->height * unit;
             int a = static_cast<int>(tm->anchor);
             float x0 = (a % 3 == 0) ? 0 : (a % 3 == 1) ? -tw / 2 : -tw;
-            float y1 = (a / 3 == 0) ? 0 : (a / 3 == 1) ? th / 2 : th;
-            float y0 = y1 - th;
-            Vertex q[4] = {{x0, y0, 0, 0, 0, -1, 0, 1}, {x0 + tw, y0, 0, 0, 0, -1, 1, 1},
-                           {x0 + tw, y1, 0, 0, 0, -1, 1, 0}, {x0, y1, 0, 0, 0, -1, 0, 0}};
+            float top = (a / 3 == 0) ? 0 : (a / 3 == 1) ? th / 2 : th;
             std::vector<Vertex> v;
-            for (int k : {0, 1, 2, 0, 2, 3}) v.push_back(q[k]);
+            float inv = 1.0f / static_cast<float>(atlas->size());
+            for (size_t n = 0; n < lay->lines.size(); ++n) {
+                const TextLayout::Line& line = lay->lines[n];
+                int shift = align == TextAlign::Left ? 0 : align == TextAlign::Center ? (lay->width - line.width) / 2
+                                                                                      : lay->width - line.width;
+                int baseline = lay->ascender + static_cast<int>(n) * lay->lineHeight;
+                for (const TextLayout::Glyph& gl : line.glyphs) {
+                    const GlyphAtlas::Glyph* g = atlas->glyph(0, px, gl.code);
+                    if (!g || g->width == 0) continue;
+                    float gx = x0 + static_cast<float>(shift + gl.x + g->left) * unit;
+                    float gy = top - static_cast<float>(baseline - g->top) * unit;
+                    float gw = g->width * unit, gh = g->height * unit;
+                    float u0 = g->x * inv, v0 = g->y * inv, u1 = (g->x + g->width) * inv, v1 = (g->y + g->height) * inv;
+                    Vertex q[4] = {{gx, gy - gh, 0, 0, 0, -1, u0, v1}, {gx + gw, gy - gh, 0, 0, 0, -1, u1, v1},
+                                   {gx + gw, gy, 0, 0, 0, -1, u1, v0}, {gx, gy, 0, 0, 0, -1, u0, v0}};
+                    for (int k : {0, 1, 2, 0, 2, 3}) v.push_back(q[k]);
+                }
+            }
+            if (v.empty()) continue;
+            syncAtlas();
             const Transform& t = tm->transform();
             setMatrix(mu("uModel"), Mat4::trs(t.position(), t.rotation(), t.lossyScale()));
             gl::Uniform4f(mu("uColor"), tm->color.r, tm->color.g, tm->color.b, tm->color.a);
             gl::Uniform1i(mu("uTextured"), 2);
-            gl::BindTexture(GL_TEXTURE_2D, tex->id);
+            gl::BindTexture(GL_TEXTURE_2D, atlasTexture.id);
             drawDynamic(v);
         }
         drawCanvasesThrough(cam, proj * view);
@@ -1078,39 +1136,60 @@ struct GlRenderBackend::Impl {
         for (const UiDrawItem& item : ui->drawList()) {
             if (item.camera.get() != &cam || !item.canvas) continue;
             if (item.canvas != current) {
+                uiFlush();  // one batch run per canvas: each has its own map
                 current = item.canvas;
                 setUiMatrix(viewProj * screenToWorldMatrix(*current));
             }
             Rect view = cam.pixelRect();
             drawItem(item, &view);
         }
+        Rect view = cam.pixelRect();
+        setClip(std::nullopt, &view);
+        uiFlush();
         gl::Disable(GL_DEPTH_TEST);
     }
 
     void setUiMatrix(const Mat4& m) { gl::UniformMatrix4fv(uu("uMatrix"), 1, GL_FALSE, &m.m[0][0]); }
 
     // `base` is the scissor outside any mask: the camera's viewport, or none.
+    // Items under one mask share batches; the scissor changes (and the
+    // pending batch is drawn) only where the mask does.
+    std::optional<Rect> activeClip;
+    void setClip(const std::optional<Rect>& clip, const Rect* base) {
+        if (clip == activeClip) return;
+        uiFlush();
+        activeClip = clip;
+        const Rect* r = clip ? &*clip : base;
+        if (!r) {
+            gl::Disable(GL_SCISSOR_TEST);
+            return;
+        }
+        int x = static_cast<int>(std::floor(r->x)), y = static_cast<int>(std::floor(r->y));
+        gl::Enable(GL_SCISSOR_TEST);
+        gl::Scissor(x, y, static_cast<int>(std::ceil(r->x + r->width)) - x, static_cast<int>(std::ceil(r->y + r->height)) - y);
+    }
+
     void drawItem(const UiDrawItem& item, const Rect* base = nullptr) {
+        // Nothing of a widget wholly off the screen, or outside its mask, would show.
+        float x0 = item.corners[0].x, x1 = x0, y0 = item.corners[0].y, y1 = y0;
+        for (const Vec2& c : item.corners) {
+            x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+            y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+        }
+        if (x1 < 0 || y1 < 0 || x0 > screen.x || y0 > screen.y) return;
+        std::optional<Rect> clip;
         if (item.clip) {
             Rect c = *item.clip;
             if (base) {
-                float x0 = std::max(c.x, base->x), y0 = std::max(c.y, base->y);
-                float x1 = std::min(c.x + c.width, base->x + base->width), y1 = std::min(c.y + c.height, base->y + base->height);
-                c = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+                float cx0 = std::max(c.x, base->x), cy0 = std::max(c.y, base->y);
+                float cx1 = std::min(c.x + c.width, base->x + base->width), cy1 = std::min(c.y + c.height, base->y + base->height);
+                c = {cx0, cy0, std::max(0.0f, cx1 - cx0), std::max(0.0f, cy1 - cy0)};
             }
             if (c.width <= 0 || c.height <= 0) return;
-            int x = static_cast<int>(std::floor(c.x)), y = static_cast<int>(std::floor(c.y));
-            gl::Enable(GL_SCISSOR_TEST);
-            gl::Scissor(x, y, static_cast<int>(std::ceil(c.x + c.width)) - x, static_cast<int>(std::ceil(c.y + c.height)) - y);
-            drawUnclipped(item);
-            if (base) {
-                gl::Scissor(static_cast<int>(std::lround(base->x)), static_cast<int>(std::lround(base->y)),
-                            static_cast<int>(std::lround(base->width)), static_cast<int>(std::lround(base->height)));
-            } else {
-                gl::Disable(GL_SCISSOR_TEST);
-            }
-            return;
+            if (x1 < c.x || y1 < c.y || x0 > c.x + c.width || y0 > c.y + c.height) return;
+            clip = c;
         }
+        setClip(clip, base);
         drawUnclipped(item);
     }
 
@@ -1125,50 +1204,159 @@ struct GlRenderBackend::Impl {
         else if (auto* txt = dynamic_cast<const Text*>(g)) drawText(*txt, item);
     }
 
-    void uiDraw(const std::vector<UiVertex>& v, const Color& c, int mode, GLuint tex) {
-        if (v.empty() || c.a <= 0) return;
-        gl::Uniform4f(uu("uColor"), c.r, c.g, c.b, c.a);
-        gl::Uniform1i(uu("uMode"), mode);
-        gl::BindTexture(GL_TEXTURE_2D, tex ? tex : white.id);
+    // Appends triangles drawn with `texture` (0 for solids, which join any batch).
+    void uiAppend(const UiVertex* v, size_t n, GLuint texture) {
+        if (n == 0) return;
+        if (uiBatches.empty() || (texture && uiBatches.back().texture && uiBatches.back().texture != texture))
+            uiBatches.push_back({texture, uiVertices.size(), 0});
+        if (texture) uiBatches.back().texture = texture;
+        uiVertices.insert(uiVertices.end(), v, v + n);
+        uiBatches.back().count += n;
+    }
+
+    void uiQuad(const Vec2 (&p)[4], const Vec2 (&uv)[4], const Color& c, float mode, GLuint texture) {
+        UiVertex q[6];
+        int k = 0;
+        for (int i : {0, 1, 2, 0, 2, 3}) q[k++] = {p[i].x, p[i].y, uv[i].x, uv[i].y, c.r, c.g, c.b, c.a, mode};
+        uiAppend(q, 6, texture);
+    }
+
+    // Draws what was appended: one upload, one call per batch.
+    void uiFlush() {
+        if (uiVertices.empty()) {
+            uiBatches.clear();
+            return;
+        }
+        syncAtlas();
         gl::BindBuffer(GL_ARRAY_BUFFER, uiVbo);
-        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(UiVertex)), v.data(), GL_STREAM_DRAW);
-        gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
-        ++drawCalls;
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices.size() * sizeof(UiVertex)),
+                       uiVertices.data(), GL_STREAM_DRAW);
+        for (const UiBatch& b : uiBatches) {
+            gl::BindTexture(GL_TEXTURE_2D, b.texture ? b.texture : white.id);
+            gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+            ++drawCalls;
+            ++uiDrawCalls;
+        }
+        uiVertexCount += static_cast<int>(uiVertices.size());
+        uiVertices.clear();
+        uiBatches.clear();
     }
 
     void uiRect(Rect r, const Color& c) {
-        UiVertex q[4] = {{r.x, r.y, 0, 0}, {r.x + r.width, r.y, 0, 0}, {r.x + r.width, r.y + r.height, 0, 0},
-                         {r.x, r.y + r.height, 0, 0}};
-        std::vector<UiVertex> v;
-        for (int k : {0, 1, 2, 0, 2, 3}) v.push_back(q[k]);
-        uiDraw(v, c, 0, 0);
+        if (c.a <= 0) return;
+        Vec2 p[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+        Vec2 uv[4] = {};
+        uiQuad(p, uv, c, 0, 0);
     }
 
+    // Extras of a focused text field's text: its caret and selection, set on
+    // one line that scrolls to keep the caret in its box.
+    struct FieldMarks {
+        int caret = 0;
+        std::pair<int, int> selection{0, 0};
+        bool caretShown = false;
+    };
+
     // Text inside `local` (a rectangle of a space mapped to the screen by
-    // `toScreen`, `unitsPerPixel` of it to a screen pixel).
+    // `toScreen`, `unitsPerPixel` of it to a screen pixel), glyph by glyph
+    // from the atlas.
     void uiText(const std::string& text, int pixelSize, int style, TextAnchor anchor, Rect local,
-                const Affine2& toScreen, float unitsPerPixel, const Color& color) {
-        if (text.empty() || pixelSize <= 0) return;
+                const Affine2& toScreen, float unitsPerPixel, const Color& color, const FieldMarks* marks = nullptr) {
+        if ((text.empty() && !marks) || pixelSize <= 0 || color.a <= 0 || !atlas) return;
         int a = static_cast<int>(anchor);
         TextAlign align = a % 3 == 0 ? TextAlign::Left : a % 3 == 1 ? TextAlign::Center : TextAlign::Right;
-        // A box with no width does not wrap (its text runs out of it, as set).
-        int wrap = local.width > 0 ? std::max(1, static_cast<int>(std::floor(local.width / unitsPerPixel))) : 0;
-        const Texture* tex = textTexture(text, pixelSize, style, wrap, align);
-        if (!tex) return;
-        float tw = tex->width * unitsPerPixel, th = tex->height * unitsPerPixel;
-        float x0 = a % 3 == 0 ? local.x : a % 3 == 1 ? local.x + (local.width - tw) / 2 : local.x + local.width - tw;
-        float y0 = a / 3 == 0 ? local.y + local.height - th : a / 3 == 1 ? local.y + (local.height - th) / 2 : local.y;
-        Vec2 p[4] = {toScreen.apply({x0, y0}), toScreen.apply({x0 + tw, y0}), toScreen.apply({x0 + tw, y0 + th}),
-                     toScreen.apply({x0, y0 + th})};
-        // Whole pixels keep the glyphs sharp when the map is a plain move.
-        if (toScreen.b == 0 && toScreen.c == 0) {
-            float dx = std::round(p[0].x) - p[0].x, dy = std::round(p[0].y) - p[0].y;
-            for (auto& q : p) q = {q.x + dx, q.y + dy};
+        // A box with no width does not wrap (its text runs out of it, as set); a field never wraps.
+        int wrap = marks || local.width <= 0 ? 0 : std::max(1, static_cast<int>(std::floor(local.width / unitsPerPixel)));
+        static const TextLayout kEmpty = [] {
+            TextLayout l;
+            l.lines.resize(1);
+            return l;
+        }();
+        const TextLayout* found = text.empty() ? nullptr : textLayout(text, pixelSize, style, wrap);
+        TextLayout emptyWithMetrics;
+        if (!found) {  // an empty field still shows its caret at the line's height
+            emptyWithMetrics = kEmpty;
+            emptyWithMetrics.lineHeight = fonts->lineHeight(pixelSize);
+            emptyWithMetrics.height = emptyWithMetrics.lineHeight;
+            emptyWithMetrics.ascender = emptyWithMetrics.lineHeight * 4 / 5;
+            found = &emptyWithMetrics;
         }
-        UiVertex q[4] = {{p[0].x, p[0].y, 0, 1}, {p[1].x, p[1].y, 1, 1}, {p[2].x, p[2].y, 1, 0}, {p[3].x, p[3].y, 0, 0}};
-        std::vector<UiVertex> v;
-        for (int k : {0, 1, 2, 0, 2, 3}) v.push_back(q[k]);
-        uiDraw(v, color, 2, tex->id);
+        const TextLayout& lay = *found;
+        float u = unitsPerPixel;
+        float tw = lay.width * u, th = lay.height * u;
+        float scroll = 0;
+        if (marks && !lay.lines.empty()) {
+            const auto& gs = lay.lines[0].glyphs;
+            int caretPx = marks->caret < static_cast<int>(gs.size()) ? gs[static_cast<size_t>(marks->caret)].x : lay.lines[0].width;
+            if (caretPx * u > local.width - 2 * u) scroll = caretPx * u - (local.width - 2 * u);
+            if (scroll > 0) align = TextAlign::Left, a = a / 3 * 3;
+        }
+        float x0 = a % 3 == 0 ? local.x : a % 3 == 1 ? local.x + (local.width - tw) / 2 : local.x + local.width - tw;
+        x0 -= scroll;
+        float y0 = a / 3 == 0 ? local.y + local.height - th : a / 3 == 1 ? local.y + (local.height - th) / 2 : local.y;
+        float top = y0 + th;
+        // Whole pixels keep the glyphs sharp when the map is a plain move.
+        bool plain = toScreen.b == 0 && toScreen.c == 0;
+        Vec2 snap{};
+        if (plain) {
+            Vec2 o = toScreen.apply({x0, top});
+            snap = {std::round(o.x) - o.x, std::round(o.y) - o.y};
+        }
+        auto at = [&](float x, float y) {
+            Vec2 p = toScreen.apply({x, y});
+            return Vec2{p.x + snap.x, p.y + snap.y};
+        };
+        float inv = 1.0f / static_cast<float>(atlas->size());
+        auto lineShift = [&](const TextLayout::Line& line) {
+            return align == TextAlign::Left ? 0 : align == TextAlign::Center ? (lay.width - line.width) / 2 : lay.width - line.width;
+        };
+        if (marks && marks->selection.first != marks->selection.second && !lay.lines.empty()) {
+            const auto& gs = lay.lines[0].glyphs;
+            auto xOf = [&](int i) { return i < static_cast<int>(gs.size()) ? gs[static_cast<size_t>(i)].x : lay.lines[0].width; };
+            float sx0 = x0 + (lineShift(lay.lines[0]) + xOf(marks->selection.first)) * u;
+            float sx1 = x0 + (lineShift(lay.lines[0]) + xOf(marks->selection.second)) * u;
+            sx0 = std::max(sx0, local.x), sx1 = std::min(sx1, local.x + local.width);
+            if (sx1 > sx0) {
+                Vec2 p[4] = {at(sx0, top - lay.lineHeight * u), at(sx1, top - lay.lineHeight * u), at(sx1, top), at(sx0, top)};
+                Vec2 uv[4] = {};
+                uiQuad(p, uv, Color(0.23f, 0.49f, 0.65f, 0.6f * color.a), 0, 0);
+            }
+        }
+        for (size_t n = 0; n < lay.lines.size(); ++n) {
+            const TextLayout::Line& line = lay.lines[n];
+            int shift = lineShift(line);
+            int baseline = lay.ascender + static_cast<int>(n) * lay.lineHeight;
+            float lineTop = top - static_cast<float>(n) * lay.lineHeight * u;
+            // Lines wholly above or below the screen are not set into quads (a long feed text).
+            if (plain) {
+                float sy = at(0, lineTop).y;
+                if (sy - lay.lineHeight * u * toScreen.d > screen.y + lay.lineHeight && toScreen.d > 0) continue;
+                if (sy < -lay.lineHeight && toScreen.d > 0) break;
+            }
+            for (const TextLayout::Glyph& gl : line.glyphs) {
+                const GlyphAtlas::Glyph* g = atlas->glyph(style, pixelSize, gl.code);
+                if (!g || g->width == 0) continue;
+                float gx = x0 + static_cast<float>(shift + gl.x + g->left) * u;
+                float gy = top - static_cast<float>(baseline - g->top) * u;
+                float gw = g->width * u, gh = g->height * u;
+                if (marks && (gx < local.x - 0.5f * u || gx + gw > local.x + local.width + 0.5f * u)) continue;
+                Vec2 p[4] = {at(gx, gy - gh), at(gx + gw, gy - gh), at(gx + gw, gy), at(gx, gy)};
+                Vec2 uv[4] = {{g->x * inv, (g->y + g->height) * inv},
+                              {(g->x + g->width) * inv, (g->y + g->height) * inv},
+                              {(g->x + g->width) * inv, g->y * inv},
+                              {g->x * inv, g->y * inv}};
+                uiQuad(p, uv, color, 2, atlasTexture.id);
+            }
+        }
+        if (marks && marks->caretShown && !lay.lines.empty()) {
+            const auto& gs = lay.lines[0].glyphs;
+            int cx = marks->caret < static_cast<int>(gs.size()) ? gs[static_cast<size_t>(marks->caret)].x : lay.lines[0].width;
+            float x = x0 + (lineShift(lay.lines[0]) + cx) * u;
+            float w = std::max(1.0f, std::round(pixelSize / 16.0f)) * u;
+            Vec2 p[4] = {at(x, top - lay.lineHeight * u), at(x + w, top - lay.lineHeight * u), at(x + w, top), at(x, top)};
+            Vec2 uv[4] = {};
+            uiQuad(p, uv, color, 0, 0);
+        }
     }
 
     void drawImage(const UiImage& img, const UiDrawItem& item) {
@@ -1201,19 +1389,30 @@ struct GlRenderBackend::Impl {
                 u = (sr.x + fx * sr.width) / static_cast<float>(tex->width);
                 v = (sr.y + fy * sr.height) / static_cast<float>(tex->height);
             }
-            return UiVertex{s.x, s.y, u, v};
+            return UiVertex{s.x, s.y, u, v, 0, 0, 0, 0, tex ? 1.0f : 0.0f};
         };
         for (size_t i = 1; i + 1 < poly.size(); ++i) {
             fan.push_back(vertexOf(poly[0]));
             fan.push_back(vertexOf(poly[i]));
             fan.push_back(vertexOf(poly[i + 1]));
         }
+        auto paint = [](std::vector<UiVertex>& vs, const Color& c) {
+            for (auto& v : vs) v.r = c.r, v.g = c.g, v.b = c.b, v.a = c.a;
+        };
         if (const Shadow* sh = img.getComponent<Shadow>(); sh && sh->isActiveAndEnabled()) {
-            std::vector<UiVertex> moved = fan;
-            for (auto& v : moved) v.x += sh->effectDistance.x * item.scaleFactor, v.y += sh->effectDistance.y * item.scaleFactor;
-            uiDraw(moved, sh->effectColor, tex ? 1 : 0, tex ? tex->id : 0);
+            Color sc = sh->effectColor;
+            sc.a *= item.groupAlpha;
+            if (sc.a > 0) {
+                std::vector<UiVertex> moved = fan;
+                for (auto& v : moved) v.x += sh->effectDistance.x * item.scaleFactor, v.y += sh->effectDistance.y * item.scaleFactor;
+                paint(moved, sc);
+                uiAppend(moved.data(), moved.size(), tex ? tex->id : 0);
+            }
         }
-        uiDraw(fan, img.color, tex ? 1 : 0, tex ? tex->id : 0);
+        Color c = UiSystem::drawColor(item, img.color);
+        if (c.a <= 0) return;
+        paint(fan, c);
+        uiAppend(fan.data(), fan.size(), tex ? tex->id : 0);
     }
 
     void drawText(const Text& t, const UiDrawItem& item) {
@@ -1221,13 +1420,26 @@ struct GlRenderBackend::Impl {
         int px = static_cast<int>(std::lround(t.fontSize * sf));
         int style = static_cast<int>(t.fontStyle);
         float unit = 1.0f / sf;
+        // The focused text field's text shows its caret and selection.
+        FieldMarks marks;
+        const FieldMarks* shownMarks = nullptr;
+        if (UiSystem* ui = world->service<UiSystem>())
+            if (const InputField* f = ui->focusedField(); f && f->textComponent.get() == &t) {
+                marks.caret = f->caretPosition();
+                marks.selection = f->selection();
+                marks.caretShown = f->caretVisible();
+                shownMarks = &marks;
+            }
         if (const Shadow* sh = t.getComponent<Shadow>(); sh && sh->isActiveAndEnabled()) {
             Rect moved = item.local;
             moved.x += sh->effectDistance.x;
             moved.y += sh->effectDistance.y;
-            uiText(t.text, px, style, t.alignment, moved, item.toScreen, unit, sh->effectColor);
+            Color sc = sh->effectColor;
+            sc.a *= item.groupAlpha;
+            uiText(t.text, px, style, t.alignment, moved, item.toScreen, unit, sc);
         }
-        uiText(t.text, px, style, t.alignment, item.local, item.toScreen, unit, t.color);
+        uiText(t.text, px, style, t.alignment, item.local, item.toScreen, unit, UiSystem::drawColor(item, t.color),
+               shownMarks);
     }
 
     void drawDropdownOption(const UiDrawItem& item) {
@@ -1280,7 +1492,9 @@ struct GlRenderBackend::Impl {
             for (const UiDrawItem& item : ui->drawList())
                 if (!item.camera) drawItem(item);  // canvases through a camera were drawn with it
         }
+        setClip(std::nullopt, nullptr);
         if (overlay) drawOverlay(*overlay);
+        uiFlush();
         gl::BindVertexArray(0);
     }
 
@@ -1319,6 +1533,9 @@ void GlRenderBackend::releaseContext() {
 
 int GlRenderBackend::drawCalls() const { return impl_->drawCalls; }
 int GlRenderBackend::batchedRenderers() const { return impl_->batchedRenderers; }
+int GlRenderBackend::interfaceDrawCalls() const { return impl_->uiDrawCalls; }
+int GlRenderBackend::interfaceVertices() const { return impl_->uiVertexCount; }
+unsigned GlRenderBackend::lastGlError() const { return impl_->glError; }
 
 void GlRenderBackend::drawFrame(World& world) {
     if (released_ || suspended_) return;
@@ -1329,6 +1546,7 @@ void GlRenderBackend::drawFrame(World& world) {
     m.world = &world;
     ++m.frame;
     m.drawCalls = 0;
+    m.uiDrawCalls = m.uiVertexCount = 0;
     m.screen = Camera::screenSize(world);
     int w = std::max(1, static_cast<int>(m.screen.x)), h = std::max(1, static_cast<int>(m.screen.y));
     int samples = 0;
@@ -1368,6 +1586,8 @@ void GlRenderBackend::drawFrame(World& world) {
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     if (m.presenter.swap) m.presenter.swap();
     m.dropUnusedTexts();
+    m.glError = 0;
+    for (GLenum e = gl::GetError(); e != GL_NO_ERROR; e = gl::GetError()) m.glError = e;
     ++frames_;
 }
 

@@ -49,6 +49,12 @@ public:
     // last drawn frame stays for screen capture.
     void setSuspended(bool suspended) { suspended_ = suspended; }
     bool suspended() const { return suspended_; }
+    // Of them the interface's (canvases and the debug overlay), and the
+    // vertices they drew.
+    int interfaceDrawCalls() const;
+    int interfaceVertices() const;
+    // GL errors seen at the end of the last frame (0 when all went well).
+    unsigned lastGlError() const;
 
 private:
     struct Impl;

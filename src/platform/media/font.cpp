@@ -107,6 +107,14 @@ TextLayout FontSet::layout(std::string_view text, int pixelSize, int style, floa
     pixelSize = std::clamp(pixelSize, 1, 512);
     FT_Face face = impl_->face(style);
     std::u32string chars = decodeUtf8(text);
+    if (chars.size() > kMaxCharacters) {
+        static std::once_flag cutOnce;
+        std::call_once(cutOnce, [&] {
+            log::warning("a text of " + std::to_string(chars.size()) + " characters is cut to " +
+                         std::to_string(kMaxCharacters));
+        });
+        chars.resize(kMaxCharacters);
+    }
 
     const uint64_t keyBase = (static_cast<uint64_t>(style & 3) << 40) | (static_cast<uint64_t>(pixelSize) << 21);
     bool sized = false;
@@ -180,6 +188,99 @@ TextLayout FontSet::layout(std::string_view text, int pixelSize, int style, floa
     int n = static_cast<int>(out.lines.size());
     out.height = out.lineHeight * (n - 1) + out.ascender + out.descender;
     return out;
+}
+
+bool FontSet::rasterise(int style, int pixelSize, char32_t code, GlyphImage& out) const {
+    FT_Face face = impl_->face(style);
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::clamp(pixelSize, 1, 512)));
+    if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) return false;
+    FT_GlyphSlot g = face->glyph;
+    const FT_Bitmap& bm = g->bitmap;
+    out.width = static_cast<int>(bm.width);
+    out.height = static_cast<int>(bm.rows);
+    out.left = g->bitmap_left;
+    out.top = g->bitmap_top;
+    out.coverage.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
+    for (int r = 0; r < out.height; ++r)
+        for (int c = 0; c < out.width; ++c)
+            out.coverage[static_cast<size_t>(r) * out.width + c] = bm.buffer[r * bm.pitch + c];
+    return true;
+}
+
+GlyphAtlas::GlyphAtlas(std::shared_ptr<const FontSet> fonts, int size)
+    : fonts_(std::move(fonts)), size_(std::clamp(size, 64, 8192)) {
+    clear();
+}
+
+void GlyphAtlas::clear() {
+    pixels_.assign(static_cast<size_t>(size_) * static_cast<size_t>(size_), 0);
+    for (int y = 0; y < kWhite; ++y)
+        for (int x = 0; x < kWhite; ++x) pixels_[static_cast<size_t>(y) * size_ + x] = 255;
+    glyphs_.clear();
+    // One empty texel around every glyph keeps linear filtering from bleeding in a neighbour.
+    shelfX_ = kWhite + 1;
+    shelfY_ = 0;
+    shelfHeight_ = kWhite + 1;
+    dirtyFirst_ = 0;
+    dirtyLast_ = size_;
+    ++generation_;
+}
+
+std::pair<int, int> GlyphAtlas::takeDirtyRows() {
+    std::pair<int, int> rows{dirtyFirst_, dirtyLast_};
+    dirtyFirst_ = dirtyLast_ = 0;
+    return rows;
+}
+
+const GlyphAtlas::Glyph* GlyphAtlas::glyph(int style, int pixelSize, char32_t code) {
+    pixelSize = std::clamp(pixelSize, 1, 512);
+    uint64_t key = (static_cast<uint64_t>(style & 3) << 40) | (static_cast<uint64_t>(pixelSize) << 21) | code;
+    auto it = glyphs_.find(key);
+    if (it != glyphs_.end()) return it->second ? &*it->second : nullptr;
+    GlyphImage img;
+    ++rasterised_;
+    if (!fonts_ || !fonts_->rasterise(style, pixelSize, code, img)) {
+        glyphs_.emplace(key, std::nullopt);
+        return nullptr;
+    }
+    Glyph g;
+    g.left = img.left;
+    g.top = img.top;
+    if (img.width > 0 && img.height > 0) {
+        int w = img.width + 1, h = img.height + 1;
+        if (w > size_ || h > size_) {
+            glyphs_.emplace(key, std::nullopt);
+            return nullptr;
+        }
+        if (shelfX_ + w > size_) {  // next shelf
+            shelfY_ += shelfHeight_;
+            shelfX_ = 0;
+            shelfHeight_ = 0;
+        }
+        if (shelfY_ + h > size_) {  // full: start afresh
+            clear();
+            shelfX_ = 0;
+            shelfY_ = kWhite + 1;
+            shelfHeight_ = 0;
+        }
+        g.x = shelfX_;
+        g.y = shelfY_;
+        g.width = img.width;
+        g.height = img.height;
+        for (int r = 0; r < img.height; ++r)
+            std::copy_n(img.coverage.begin() + static_cast<std::ptrdiff_t>(r) * img.width, img.width,
+                        pixels_.begin() + static_cast<std::ptrdiff_t>(g.y + r) * size_ + g.x);
+        shelfX_ += w;
+        shelfHeight_ = std::max(shelfHeight_, h);
+        if (dirtyFirst_ == dirtyLast_) {
+            dirtyFirst_ = g.y;
+            dirtyLast_ = g.y + g.height;
+        } else {
+            dirtyFirst_ = std::min(dirtyFirst_, g.y);
+            dirtyLast_ = std::max(dirtyLast_, g.y + g.height);
+        }
+    }
+    return &*glyphs_.emplace(key, g).first->second;
 }
 
 TextBitmap FontSet::render(std::string_view text, int pixelSize, int style, float wrapWidth, TextAlign align) const {

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <unordered_map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -54,9 +56,20 @@ struct TextLayout {
     int descender = 0;  // below the baseline, positive
 };
 
+// One glyph's coverage bitmap and where it sits against the pen and the
+// baseline (pixels, rows top to bottom).
+struct GlyphImage {
+    int width = 0, height = 0;
+    int left = 0, top = 0;  // from the pen to the bitmap's left edge; from the baseline up to its top
+    std::vector<uint8_t> coverage;
+};
+
 class FontSet {
 public:
     static constexpr int kTabSpaces = 4;
+    // A text is set up to this many characters; the rest is cut (logged
+    // once), so a runaway feed text costs a bounded time and memory.
+    static constexpr size_t kMaxCharacters = 20000;
 
     // The regular, bold, oblique and bold oblique faces of DejaVu Sans in
     // `folder` (default: $VELKIRA_FONT_DIR, else Debian's font folder). Only
@@ -79,12 +92,54 @@ public:
     TextBitmap render(std::string_view text, int pixelSize, int style, float wrapWidth, TextAlign align) const;
     // Line advance at a size, pixels.
     int lineHeight(int pixelSize) const;
+    // Rasterises one character (false when the face cannot load it).
+    bool rasterise(int style, int pixelSize, char32_t code, GlyphImage& out) const;
 
     static std::filesystem::path defaultFolder();
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+};
+
+// A texture-sized sheet of glyph bitmaps, each rasterised once and kept,
+// so a changing read-out costs only the glyphs it has not shown before. A
+// renderer uploads the rows `takeDirtyRows` reports. A full sheet starts
+// afresh (`generation` counts that), so whatever placed glyphs before must
+// place them again. A small white block at the origin serves solid fills, so
+// they share the sheet's texture with text.
+class GlyphAtlas {
+public:
+    struct Glyph {
+        int x = 0, y = 0, width = 0, height = 0;  // in the sheet; empty for blanks
+        int left = 0, top = 0;                    // as GlyphImage
+    };
+    static constexpr int kWhite = 4;  // the white block's side, at (0, 0)
+
+    explicit GlyphAtlas(std::shared_ptr<const FontSet> fonts, int size = 2048);
+
+    // nullptr when the face has no such glyph.
+    const Glyph* glyph(int style, int pixelSize, char32_t code);
+    int size() const { return size_; }
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // Rows [first, last) changed since the last call; first == last when none.
+    std::pair<int, int> takeDirtyRows();
+    uint64_t generation() const { return generation_; }
+    // Glyphs rasterised so far (a figure for tests and benchmarks).
+    int64_t rasterised() const { return rasterised_; }
+    // A texel inside the white block, in texture coordinates.
+    float whiteU() const { return 1.0f / static_cast<float>(size_); }
+
+private:
+    void clear();
+    std::shared_ptr<const FontSet> fonts_;
+    int size_;
+    std::vector<uint8_t> pixels_;
+    std::unordered_map<uint64_t, std::optional<Glyph>> glyphs_;
+    int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
+    int dirtyFirst_ = 0, dirtyLast_ = 0;
+    uint64_t generation_ = 0;
+    int64_t rasterised_ = 0;
 };
 
 // Decodes UTF-8; malformed bytes come out as U+FFFD.

@@ -751,4 +751,57 @@ TEST(Desktop, DrawsTheDebugOverlayAndAnOpenDropdownList) {
     EXPECT_GT(ink, 30) << "the option's text";
 }
 
+TEST(DesktopInterface, ACanvasDrawsInABatchPerTextureSkipsWhatIsOffTheScreenAndSetsHugeTexts) {
+    NEED_DISPLAY();
+    DesktopScene s;
+    s.frames(2);
+    auto* r = s.desktop.renderer();
+    int baseCalls = r->interfaceDrawCalls();  // picture, title, button
+    EXPECT_LE(baseCalls, 3);
+    // Forty more labels and panels: fills and glyphs share the glyph sheet, so no more calls.
+    auto& canvasObj = *s.world.find("Canvas");
+    std::vector<RectTransform*> rows;
+    for (int i = 0; i < 20; ++i) {
+        auto& panel = s.world.create("panel", &canvasObj.transform());
+        auto& pr = panel.addComponent<RectTransform>();
+        pr.anchorMin = pr.anchorMax = pr.pivot = {0, 0};
+        pr.sizeDelta = {300, 24};
+        pr.setAnchoredPosition({900, 100.0f + 26 * i});
+        panel.addComponent<UiImage>().color = {0.06f, 0.09f, 0.12f, 0.75f};
+        auto& label = s.world.create("label", &panel.transform());
+        label.addComponent<RectTransform>().sizeDelta = {300, 24};
+        auto& t = label.addComponent<Text>();
+        t.text = "Platform " + std::to_string(i);
+        rows.push_back(&pr);
+    }
+    s.frames(2);
+    EXPECT_EQ(r->interfaceDrawCalls(), baseCalls);
+    int vertices = r->interfaceVertices();
+    for (auto* pr : rows) pr->setAnchoredPosition({2000, 100});  // all off the screen
+    s.frames(2);
+    EXPECT_LT(r->interfaceVertices(), vertices - 20 * 6) << "nothing of the moved rows is sent";
+
+    // A wrapped text far taller than the largest texture a GPU takes, and a
+    // line far wider: drawn, no GL error, and cut at the character bound.
+    auto& big = s.world.create("feed", &canvasObj.transform());
+    auto& br = big.addComponent<RectTransform>();
+    br.anchorMin = br.anchorMax = br.pivot = {0, 1};
+    br.sizeDelta = {600, 200};
+    auto& feed = big.addComponent<Text>();
+    for (int i = 0; i < 40000; ++i) feed.text += "news ";
+    feed.fontSize = 48;
+    auto& wide = s.world.create("wide", &canvasObj.transform());
+    wide.addComponent<RectTransform>().sizeDelta = {0, 60};
+    auto& line = wide.addComponent<Text>();
+    line.text = std::string(3000, 'W');
+    line.fontSize = 64;
+    s.frames(2);
+    EXPECT_EQ(r->lastGlError(), 0u);
+    auto shot = s.world.require<RenderSystem>().captureScreen();
+    int ink = 0;
+    for (int y = 640; y < 720; ++y)
+        for (int x = 0; x < 600; ++x) ink += shot->pixel(x, y).r > 0.8f;
+    EXPECT_GT(ink, 500) << "the feed's first lines show at the top left";
+}
+
 #endif  // VELKIRA_HAVE_DESKTOP

@@ -103,3 +103,51 @@ TEST(TextSetting, PreferredSizeOfALabelIsItsSetTextInCanvasUnits) {
 
 }  // namespace
 }  // namespace vk::test
+
+namespace vk::test {
+
+TEST(GlyphAtlas, AChangingReadOutRasterisesOnlyGlyphsNotShownBefore) {
+    auto fonts = FontSet::shared();
+    ASSERT_TRUE(fonts);
+    GlyphAtlas atlas(fonts);
+    auto show = [&](const std::string& text) {
+        for (char32_t c : decodeUtf8(text)) atlas.glyph(1, 40, c);
+    };
+    show("SPEED 118 km/h");
+    int64_t first = atlas.rasterised();
+    EXPECT_EQ(first, 11);  // distinct characters, the blank included
+    auto rows = atlas.takeDirtyRows();
+    EXPECT_LT(rows.first, rows.second);
+    show("SPEED 119 km/h");
+    EXPECT_EQ(atlas.rasterised(), first + 1);  // only the new 9
+    atlas.takeDirtyRows();
+    show("SPEED 191 km/h");
+    EXPECT_EQ(atlas.rasterised(), first + 1);
+    rows = atlas.takeDirtyRows();
+    EXPECT_EQ(rows.first, rows.second) << "nothing new to upload";
+    const GlyphAtlas::Glyph* s = atlas.glyph(1, 40, U'S');
+    ASSERT_NE(s, nullptr);
+    EXPECT_GT(s->width, 10);
+    EXPECT_GE(s->x, GlyphAtlas::kWhite);  // clear of the white block
+    EXPECT_EQ(atlas.glyph(1, 40, U' ')->width, 0);  // blanks take no room
+
+    // A sheet too small for what is shown starts afresh instead of failing.
+    GlyphAtlas small(fonts, 64);
+    uint64_t generation = small.generation();
+    for (char32_t c = U'A'; c <= U'Z'; ++c) ASSERT_NE(small.glyph(0, 30, c), nullptr);
+    EXPECT_GT(small.generation(), generation);
+}
+
+TEST(TextSetting, ARunawayTextIsCutAtTheCharacterBound) {
+    auto fonts = FontSet::shared();
+    ASSERT_TRUE(fonts);
+    std::string feed;
+    for (int i = 0; i < 40000; ++i) feed += "word ";
+    TextLayout lay = fonts->layout(feed, 14, 0, 600);
+    size_t glyphs = 0;
+    for (auto& line : lay.lines) glyphs += line.glyphs.size();
+    EXPECT_LE(glyphs, FontSet::kMaxCharacters);
+    EXPECT_GT(glyphs, FontSet::kMaxCharacters / 2);
+}
+
+}  // namespace vk::test
