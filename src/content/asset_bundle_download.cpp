@@ -59,7 +59,10 @@ struct Delivery {
     std::shared_ptr<bool> stopped;
     std::function<void(DownloadResultDataNew)> lost;
     void operator()(DownloadResultDataNew& R) const {
-        if (*stopped) return;  // dropped by stopAllDownloads: no result
+        if (*stopped) {  // dropped by stopAllDownloads: no result, and nobody keeps its bundle
+            if (R.ab) R.ab->unload(true);
+            return;
+        }
         if (DownloadInstance* t = self.get()) {
             if (!t->downloadResultEvent.empty()) t->downloadResultEvent.raise(R);
         } else if (lost) {

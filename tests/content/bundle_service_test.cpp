@@ -297,3 +297,47 @@ TEST(BundleService, DownloadCounterPostsIdAndCount) {
 
 }  // namespace
 }  // namespace vk
+
+namespace vk {
+namespace {
+
+TEST(BundleServiceEnds, StoppedTransfersDeliverNothingButStillStore) {
+    test::ContentWorld c;
+    auto bytes = test::testBundle("Engine", 20000);
+    auto& e = c.entry("Engine", bytes, 7);
+    HeadlessWebService::Reply r;
+    r.body.assign(bytes.begin(), bytes.end());
+    r.bytesPerFrame = 2000;
+    c.headlessWeb().script(c.urlOf(e), r);
+    c.service().downloadAsset(e, BundleType::Temporary);
+    c.world().runFrames(3);
+    c.service().stopAllDownloads();
+    EXPECT_TRUE(c.service().InstanceList.empty());
+    c.world().runFrames(200);
+    EXPECT_TRUE(c.results.empty());
+    EXPECT_EQ(c.completed, 0);
+    EXPECT_TRUE(std::filesystem::exists(c.storedFile(e)));  // the download completed and stored its file
+    EXPECT_FALSE(BundleRegistry::of(c.world()).isLoaded("Engine"));
+}
+
+TEST(BundleServiceEnds, ATransferWhoseSceneWentAwayStillEnds) {
+    test::ContentWorld c;
+    auto bytes = test::testBundle("Engine", 20000);
+    auto& e = c.entry("Engine", bytes, 7);
+    HeadlessWebService::Reply r;
+    r.body.assign(bytes.begin(), bytes.end());
+    r.bytesPerFrame = 2000;
+    c.headlessWeb().script(c.urlOf(e), r);
+    c.service().downloadAsset(e, BundleType::Temporary);
+    c.world().runFrames(3);
+    c.world().destroy(c.service().InstanceList[0]->gameObject());  // as a scene switch would
+    ASSERT_TRUE(c.runUntil([&] { return !c.results.empty(); }));
+    EXPECT_TRUE(c.results[0].success);
+    EXPECT_FALSE(c.results[0].instance);
+    EXPECT_EQ(c.results[0].descriptor.get(), &e);
+    EXPECT_EQ(c.completed, 1);
+    EXPECT_TRUE(c.service().InstanceList.empty());
+}
+
+}  // namespace
+}  // namespace vk
