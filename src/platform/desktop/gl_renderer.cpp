@@ -404,6 +404,8 @@ struct GlRenderBackend::Impl {
     uint64_t atlasGeneration = 0;
     std::vector<UiVertex> uiVertices;  // the pass being built, uploaded once
     std::vector<UiBatch> uiBatches;
+    std::vector<UiVertex> fanScratch, shadowScratch;
+    std::string layoutKey;
     Texture white;
     int64_t frame = 0;
     int drawCalls = 0;
@@ -596,12 +598,16 @@ struct GlRenderBackend::Impl {
     // largest texture the GPU takes).
     const TextLayout* textLayout(const std::string& text, int pixelSize, int style, int wrap) {
         if (!fonts || !atlas || text.empty()) return nullptr;
-        std::string key = std::to_string(pixelSize) + ',' + std::to_string(style) + ',' + std::to_string(wrap) + ',';
-        key += text;
+        // The key is built in kept storage: texts are looked up every frame.
+        std::string& key = layoutKey;
+        key.clear();
+        key.append(reinterpret_cast<const char*>(&pixelSize), sizeof pixelSize)
+            .append(reinterpret_cast<const char*>(&style), sizeof style)
+            .append(reinterpret_cast<const char*>(&wrap), sizeof wrap)
+            .append(text);
         auto it = layouts.find(key);
         if (it == layouts.end())
-            it = layouts.emplace(std::move(key), CachedLayout{fonts->layout(text, pixelSize, style, static_cast<float>(wrap))})
-                     .first;
+            it = layouts.emplace(key, CachedLayout{fonts->layout(text, pixelSize, style, static_cast<float>(wrap))}).first;
         it->second.lastUsed = frame;
         return &it->second.layout;
     }
@@ -1378,7 +1384,8 @@ struct GlRenderBackend::Impl {
                 shown.y = local.y + (local.height - shown.height) / 2;
             }
         }
-        std::vector<UiVertex> fan;
+        std::vector<UiVertex>& fan = fanScratch;  // kept storage: images are drawn every frame
+        fan.clear();
         auto vertexOf = [&](Vec2 p) {
             float fx = local.width != 0 ? (p.x - local.x) / local.width : 0;
             float fy = local.height != 0 ? (p.y - local.y) / local.height : 0;
@@ -1403,7 +1410,8 @@ struct GlRenderBackend::Impl {
             Color sc = sh->effectColor;
             sc.a *= item.groupAlpha;
             if (sc.a > 0) {
-                std::vector<UiVertex> moved = fan;
+                std::vector<UiVertex>& moved = shadowScratch;
+                moved = fan;
                 for (auto& v : moved) v.x += sh->effectDistance.x * item.scaleFactor, v.y += sh->effectDistance.y * item.scaleFactor;
                 paint(moved, sc);
                 uiAppend(moved.data(), moved.size(), tex ? tex->id : 0);
