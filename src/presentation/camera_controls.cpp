@@ -32,6 +32,16 @@ bool CameraControls::Init() {
     return true;
 }
 
+void CameraControls::NextCamera() {
+    for (int step = 1; step < kNumberedViews; ++step) {
+        int view = (CamCount + step) % kNumberedViews;
+        if (isCameraEnabled[static_cast<size_t>(view)]) {
+            CamCount = view;
+            return;
+        }
+    }
+}
+
 VK_REGISTER_COMPONENT(CameraControls)
 
 }  // namespace vk

@@ -34,6 +34,11 @@ public:
     // preferences "camera0".."camera13" (enabled when absent). Returns false,
     // logged as an error, when there is no player's train yet.
     bool Init();
+    // Moves to the next enabled numbered view after the current one (from
+    // the first after the last). Until the cameras are built only CamCount
+    // follows; no camera moves.
+    void NextCamera();
+    static constexpr int kNumberedViews = 12;
 };
 
 }  // namespace vk

@@ -15,6 +15,8 @@ public:
 
     // True while the inset view is shown.
     bool isRenderCamActive = false;
+    // The inset camera's object, active while the inset is shown.
+    Ref<GameObject> rendercam;
 };
 
 }  // namespace vk

@@ -1,0 +1,16 @@
+// The end-of-run report's objects (stand-in until the game scene).
+#include "scene/report_menu_manager.h"
+
+namespace vk {
+
+void ReportMenuManager::describe(Fields<ReportMenuManager>& f) {
+    f.field("ReportMenu", &ReportMenuManager::ReportMenu)
+        .field("reportbg", &ReportMenuManager::reportbg)
+        .field("gametitle", &ReportMenuManager::gametitle)
+        .field("ok_btn", &ReportMenuManager::ok_btn)
+        .field("simulationCompletedValue", &ReportMenuManager::simulationCompletedValue);
+}
+
+VK_REGISTER_COMPONENT(ReportMenuManager)
+
+}  // namespace vk

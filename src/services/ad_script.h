@@ -1,0 +1,25 @@
+#pragma once
+// The advert object (UIManager::adObject). So far only the set-up sequence
+// the input controller begins; the banner and interstitial requests come
+// with the online services.
+
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+#include "platform/core/sequence.h"
+
+namespace vk {
+
+class AdScript : public Component {
+    VK_COMPONENT(AdScript)
+public:
+    static void describe(Fields<AdScript>&) {}
+    inline static bool adscriptCreateBanner = true;
+
+    // The banner set-up, begun on the caller's component: two frames long.
+    static Co Init() {
+        co_await nextFrame();
+        co_await nextFrame();
+    }
+};
+
+}  // namespace vk
