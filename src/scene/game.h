@@ -35,6 +35,9 @@ public:
     inline static Ref<PathFinder> pathfinder;
     inline static Ref<InputController> inputController;
     inline static Ref<RenderCamScript> renderCamScript;
+    // The waiting-train inset rig (template "RenderTrainCam"), whose child
+    // "Camera" the head-up layout gives its viewport.
+    inline static Ref<GameObject> RenderTrainCamParent;
     // The selected run (the process-wide "GameData").
     inline static Ref<GameData> gameData;
     // The train builder (the process-wide "TrainManager").
