@@ -11,7 +11,7 @@ namespace vk {
 class RenderCamScript : public Component {
     VK_COMPONENT(RenderCamScript)
 public:
-    static void describe(Fields<RenderCamScript>&) {}
+    static void describe(Fields<RenderCamScript>& f) { f.field("rendercam", &RenderCamScript::rendercam); }
 
     // True while the inset view is shown.
     bool isRenderCamActive = false;
