@@ -193,7 +193,6 @@ void MessageSystem::showMessage(int32_t index) {
         (*messageText).setText(m.phrase);
         (*messageBG).setColor(colors.at(static_cast<size_t>(m.color)));
         UiImage& symbol = (*messageSymbol);
-        symbol.clearSprite();
         symbol.spriteAsset = categorySymbols.at(static_cast<size_t>(m.category));
         if (m.polarity != polarities::neutral) playCue(static_cast<size_t>(m.polarity));
         if (index == 13)
