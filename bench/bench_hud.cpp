@@ -13,6 +13,7 @@
 #include "platform/core/world.h"
 #include "platform/media/camera.h"
 #include "platform/media/input.h"
+#include "platform/media/input_script.h"
 #include "platform/media/physics.h"
 #include "platform/media/render.h"
 #include "platform/media/ui.h"
