@@ -470,5 +470,51 @@ TEST(HudZeroScale, AHudAtZeroScaleTakesNoLeverTouch) {
     EXPECT_FALSE(hud.levers->inputFlag);
 }
 
+TEST(HudLayout, TheLampsThreePlacesLieOnThePicturesLamps) {
+    for (const Screen& s : {kScreens[0], kScreens[3], kScreens[4]}) {
+        SCOPED_TRACE(s.cls);
+        Hud hud(s.w, s.h);
+        GameObject& lamp = *Game::messagingSystem->SignalLight;
+        Rect head = hud.screenRectOf("SignalDisp");
+        float pxPerUnit = head.width / 100;  // the head is 100 units wide
+        // Where the picture's lamps are drawn, from the head's centre (tools/hudart).
+        struct Place { float y; float pictureY; };
+        for (Place p : {Place{-2231.177f, -64.2354f}, Place{-1910, 0}, Place{-1632, 55.6f}}) {
+            lamp.transform().setLocalPosition({-241.5856f, p.y, 3839.565f});
+            hud.ui->forceUpdateCanvases();
+            Rect r = hud.screenRectOf("signallight");
+            float cx = r.x + r.width / 2 - (head.x + head.width / 2);
+            float cy = r.y + r.height / 2 - (head.y + head.height / 2);
+            EXPECT_NEAR(cx / pxPerUnit, 0, 0.5f);
+            EXPECT_NEAR(cy / pxPerUnit, p.pictureY, 0.5f);
+            EXPECT_NEAR(r.width / pxPerUnit, 48, 0.5f);  // the lamp covers the picture's lamp (radius 19 to 24)
+        }
+    }
+}
+
+TEST(HudLayout, TheSpeedReadoutIsAuthoredInTheNeutralYellow) {
+    Hud hud;
+    EXPECT_EQ(hud.readout(AlertType::trainspeed).colorValue(), color32(255, 209, 0, 255));
+    EXPECT_EQ(hud.readout(AlertType::trainspeed).colorValue(), hud.ptm->gameUIyellow);
+}
+
+TEST(HudButtons, TheHornSoundsWhileHeldAndOnceMoreOnTheClick) {
+    Hud probe;
+    Rect r = probe.screenRectOf("horn_btn");
+    const int64_t f0 = probe.world.time().frameCount;
+    std::string x = std::to_string(static_cast<int>(r.x + r.width / 2)), y = std::to_string(static_cast<int>(r.y + r.height / 2));
+    std::string script = "at frame " + std::to_string(f0 + 3) + " touch down 0 " + x + " " + y + "\n" +
+                         "at frame " + std::to_string(f0 + 30) + " touch up 0\n";
+    Hud hud(1280, 720, parseInputScript(script));
+    TrainSoundManager& sound = *hud.ptm->soundManager;
+    ASSERT_TRUE(sound.hornSound);
+    hud.frames(3);
+    EXPECT_TRUE(sound.hornSound->isPlaying());  // pressed: sounds
+    hud.frames(26);
+    EXPECT_TRUE(sound.hornSound->isPlaying());
+    hud.frames(1);  // released over the button: the release stops it, then the click sounds it once more
+    EXPECT_TRUE(sound.hornSound->isPlaying());
+}
+
 }  // namespace
 }  // namespace vk

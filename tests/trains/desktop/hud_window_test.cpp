@@ -296,10 +296,13 @@ struct Size {
     int w, h, cls;
 };
 
-TEST(HudWindow, ScreenshotsOfThreeClassesShowEveryPartWhereItBelongs) {
+// One window per test program run: each size is its own test.
+class HudShot : public ::testing::TestWithParam<Size> {};
+
+TEST_P(HudShot, ShowsEveryPartWhereItBelongs) {
     NEED_WINDOW();
-    for (Size s : {Size{960, 720, 0}, Size{1280, 720, 3}, Size{1280, 640, 4}}) {
-        SCOPED_TRACE(s.cls);
+    {
+        Size s = GetParam();
         HudWindow win(s.w, s.h, 1);
         ASSERT_EQ(InputController::aspectRatio, s.cls);
         win.fill();
@@ -336,10 +339,15 @@ TEST(HudWindow, ScreenshotsOfThreeClassesShowEveryPartWhereItBelongs) {
     }
 }
 
-TEST(HudWindow, MouseDragsMoveTheLeversAndADragBesideThemMovesNothing) {
+INSTANTIATE_TEST_SUITE_P(Classes, HudShot, ::testing::Values(Size{960, 720, 0}, Size{1280, 720, 3}, Size{1280, 640, 4}),
+                         [](const auto& info) { return "class" + std::to_string(info.param.cls); });
+
+class HudDrag : public ::testing::TestWithParam<Size> {};
+
+TEST_P(HudDrag, MouseDragsMoveTheLeversAndADragBesideThemMovesNothing) {
     NEED_WINDOW();
-    for (Size s : {Size{1280, 720, 3}, Size{960, 720, 0}}) {
-        SCOPED_TRACE(s.cls);
+    {
+        Size s = GetParam();
         HudWindow win(s.w, s.h, 1);
         win.frames(2);
         AccBrakeControls& l = *win.levers;
@@ -361,6 +369,9 @@ TEST(HudWindow, MouseDragsMoveTheLeversAndADragBesideThemMovesNothing) {
         EXPECT_EQ(l.brakeCounter, b);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Classes, HudDrag, ::testing::Values(Size{1280, 720, 3}, Size{960, 720, 0}),
+                         [](const auto& info) { return "class" + std::to_string(info.param.cls); });
 
 }  // namespace
 }  // namespace vk
