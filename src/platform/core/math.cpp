@@ -80,6 +80,15 @@ Quat slerp(const Quat& a, const Quat& b, float t) {
     return Quat{a.x * wa + bb.x * wb, a.y * wa + bb.y * wb, a.z * wa + bb.z * wb, a.w * wa + bb.w * wb}.normalized();
 }
 
+Quat nlerp(const Quat& a, const Quat& b, float t) {
+    t = clamp01(t);
+    // q and -q are one rotation: blend toward the one on a's side.
+    float sign = dot(a, b) < 0 ? -1.0f : 1.0f;
+    Quat r{a.x + (sign * b.x - a.x) * t, a.y + (sign * b.y - a.y) * t, a.z + (sign * b.z - a.z) * t,
+           a.w + (sign * b.w - a.w) * t};
+    return r.normalized();
+}
+
 Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
     float angle = angleBetween(from, to);
     if (angle < 1e-4f) return to;

@@ -180,6 +180,10 @@ inline float angleBetween(const Quat& a, const Quat& b) {
 // Rotation whose forward is `forward` and whose up is as close to `up` as possible.
 Quat lookRotation(const Vec3& forward, const Vec3& up = Vec3::up());
 Quat slerp(const Quat& a, const Quat& b, float t);
+// Normalised linear interpolation (t clamped to 0..1) along the shorter way
+// round: cheaper than slerp, with the same ends and the same path, though
+// not at an even angular speed.
+Quat nlerp(const Quat& a, const Quat& b, float t);
 Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees);
 Quat fromToRotation(const Vec3& from, const Vec3& to);
 // Spherical interpolation of directions (lengths interpolated linearly).
