@@ -75,11 +75,46 @@ struct FieldInfo {
     std::function<void(const Component& src, Component& dst, const std::function<Object*(Object*)>& remap)> copy;
 };
 
+// An argument authored with a call: nothing, or one value of a kind.
+struct CallArgument {
+    enum class Kind { None, Bool, Int, Float, String };
+    Kind kind = Kind::None;
+    bool b = false;
+    int64_t i = 0;
+    double f = 0;
+    std::string s;
+};
+
+// A method that data may bind to an event (a button's click): by name, with
+// the kind of argument it takes.
+struct MethodInfo {
+    std::string name;
+    CallArgument::Kind argument = CallArgument::Kind::None;
+    std::function<void(Component& c, const CallArgument& a)> call;
+};
+
 struct ComponentInfo {
     std::string name;
     std::function<std::unique_ptr<Component>()> make;
     std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
     const FieldInfo* field(std::string_view n) const;
+    const MethodInfo* method(std::string_view n) const;
+};
+
+// A call bound in data: a method of a component, with its argument.
+//     "onClick": [{"target": {"ref": "gallery"}, "method": "ScreenShoptAutoSave"},
+//                 {"target": {"ref": "pause"}, "method": "PauseBtn", "argument": false}]
+// The target is a component id, or an object id (its first component that
+// has the method). A target without the method, or an argument of the wrong
+// kind, is a load error.
+struct PersistentCall {
+    Ref<Component> target;
+    std::string method;
+    CallArgument argument;
+    // Runs the call; a target since destroyed is skipped, an exception is
+    // logged. Returns whether the method ran.
+    bool invoke() const;
 };
 
 class ComponentRegistry {
@@ -103,6 +138,12 @@ public:
     explicit Fields(ComponentInfo& info) : info_(info) {}
     template <class F>
     Fields& field(const char* name, F T::*member);
+    // Methods data may bind to events: no argument, or a bool, int, float or string.
+    Fields& method(const char* name, void (T::*m)());
+    Fields& method(const char* name, void (T::*m)(bool));
+    Fields& method(const char* name, void (T::*m)(int));
+    Fields& method(const char* name, void (T::*m)(float));
+    Fields& method(const char* name, void (T::*m)(const std::string&));
 
 private:
     ComponentInfo& info_;

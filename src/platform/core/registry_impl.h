@@ -277,6 +277,17 @@ struct Codec<std::vector<bool>> {
     }
 };
 
+template <>
+struct Codec<PersistentCall> {
+    static void read(PersistentCall& d, const nlohmann::json& v, LoadContext& c);
+    static void copy(const PersistentCall& s, PersistentCall& d, const std::function<Object*(Object*)>& remap) {
+        d.method = s.method;
+        d.argument = s.argument;
+        Component* t = s.target.get();
+        d.target = t ? dynamic_cast<Component*>(remap(static_cast<Object*>(t))) : nullptr;
+    }
+};
+
 template <class T>
 concept Describable = requires(Fields<T>& f) { T::describe(f); };
 
@@ -294,6 +305,34 @@ Fields<T>& Fields<T>::field(const char* name, F T::*member) {
         detail::Codec<F>::copy(static_cast<const T&>(src).*member, static_cast<T&>(dst).*member, remap);
     };
     info_.fields.push_back(std::move(fi));
+    return *this;
+}
+
+template <class T>
+Fields<T>& Fields<T>::method(const char* name, void (T::*m)()) {
+    info_.methods.push_back({name, CallArgument::Kind::None, [m](Component& c, const CallArgument&) { (static_cast<T&>(c).*m)(); }});
+    return *this;
+}
+template <class T>
+Fields<T>& Fields<T>::method(const char* name, void (T::*m)(bool)) {
+    info_.methods.push_back({name, CallArgument::Kind::Bool, [m](Component& c, const CallArgument& a) { (static_cast<T&>(c).*m)(a.b); }});
+    return *this;
+}
+template <class T>
+Fields<T>& Fields<T>::method(const char* name, void (T::*m)(int)) {
+    info_.methods.push_back({name, CallArgument::Kind::Int,
+                             [m](Component& c, const CallArgument& a) { (static_cast<T&>(c).*m)(static_cast<int>(a.i)); }});
+    return *this;
+}
+template <class T>
+Fields<T>& Fields<T>::method(const char* name, void (T::*m)(float)) {
+    info_.methods.push_back({name, CallArgument::Kind::Float,
+                             [m](Component& c, const CallArgument& a) { (static_cast<T&>(c).*m)(static_cast<float>(a.f)); }});
+    return *this;
+}
+template <class T>
+Fields<T>& Fields<T>::method(const char* name, void (T::*m)(const std::string&)) {
+    info_.methods.push_back({name, CallArgument::Kind::String, [m](Component& c, const CallArgument& a) { (static_cast<T&>(c).*m)(a.s); }});
     return *this;
 }
 

@@ -536,10 +536,17 @@ Color Selectable::stateColor() const {
     return pressedNow() ? pressedColor : normalColor;
 }
 
-void Button::describe(Fields<Button>& f) { describeSelectable(f); }
+void Button::describe(Fields<Button>& f) {
+    describeSelectable(f);
+    f.field("onClick", &Button::clickCalls);
+}
 
 void Button::press() {
-    if (isInteractable()) onClick.raise();
+    if (!isInteractable()) return;
+    // A copy: a call may change the button's bindings.
+    std::vector<PersistentCall> calls = clickCalls;
+    for (const PersistentCall& c : calls) c.invoke();
+    onClick.raise();
 }
 // A button takes the press itself (the widget system keeps its pressed
 // state), so a draggable panel behind it does not start a drag.

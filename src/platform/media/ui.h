@@ -405,7 +405,10 @@ class Button : public Selectable, public PointerDownHandler, public PointerUpHan
     VK_COMPONENT(Button)
 public:
     static void describe(Fields<Button>& f);
-    Event<> onClick;
+    Event<> onClick;  // handlers added by code
+    // Handlers bound in data (the "onClick" field): they run first, and
+    // clearing `onClick` leaves them.
+    std::vector<PersistentCall> clickCalls;
     // Runs the click as a completed tap would (when interactable).
     void press();
 
