@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libsqlite3-dev
-  libsdl2-dev libgl-dev libopenal-dev libcurl4-openssl-dev libzip-dev libssl-dev libpng-dev libfreetype-dev
+  libsdl2-dev libgl-dev libopenal-dev libcurl4-openssl-dev libzip-dev libssl-dev libpng-dev libfreetype-dev libexpat1-dev
   fonts-dejavu-core xvfb xauth libgl1-mesa-dri mesa-utils nginx-light python3-pil)
 missing=()
 for p in "${packages[@]}"; do
