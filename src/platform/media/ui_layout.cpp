@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 
 #include "platform/core/world.h"
 
@@ -42,7 +43,32 @@ LayoutSizes childSizes(const RectTransform& child, int axis, bool control, bool 
 
 // ---- Size wishes
 
+namespace {
+// During one axis of a layout pass every widget's wishes stay what they
+// were when first asked (they depend on the other axis and on content, not
+// on what the pass sets), and nested groups ask for their children's wishes
+// many times over: the pass keeps them.
+struct WishCache {
+    int axis = -1;
+    std::unordered_map<const RectTransform*, LayoutSizes> sizes;
+};
+WishCache* activeCache = nullptr;
+LayoutSizes computeSizes(const RectTransform& r, int axis);
+}  // namespace
+
 LayoutSizes layoutSizes(const RectTransform& r, int axis) {
+    if (activeCache && activeCache->axis == axis) {
+        auto it = activeCache->sizes.find(&r);
+        if (it != activeCache->sizes.end()) return it->second;
+        LayoutSizes s = computeSizes(r, axis);
+        activeCache->sizes.emplace(&r, s);
+        return s;
+    }
+    return computeSizes(r, axis);
+}
+
+namespace {
+LayoutSizes computeSizes(const RectTransform& r, int axis) {
     LayoutSizes s;
     const GameObject& g = r.gameObject();
     if (auto* group = enabledOn<LayoutGroup>(g)) {
@@ -68,6 +94,7 @@ LayoutSizes layoutSizes(const RectTransform& r, int axis) {
     s.flexible = std::max(0.0f, s.flexible);
     return s;
 }
+}  // namespace
 
 void LayoutElement::describe(Fields<LayoutElement>& f) {
     f.field("ignoreLayout", &LayoutElement::ignoreLayout)
@@ -292,8 +319,18 @@ void layoutAlong(GameObject& g, int axis) {
 }  // namespace
 
 void applyLayout(GameObject& root) {
-    layoutAlong(root, 0);
-    layoutAlong(root, 1);
+    WishCache cache;
+    WishCache* outer = activeCache;
+    activeCache = &cache;
+    struct Restore {
+        WishCache* outer;
+        ~Restore() { activeCache = outer; }
+    } restore{outer};
+    for (int axis = 0; axis < 2; ++axis) {
+        cache.axis = axis;
+        cache.sizes.clear();
+        layoutAlong(root, axis);
+    }
 }
 
 void layoutInputs(const Component& comp, std::vector<float>& out) {
