@@ -12,6 +12,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/core/handle.h"
@@ -24,6 +25,8 @@ class GameObject;
 class Component;
 class Scene;
 class World;
+template <class T>
+T* componentAs(Component* c);
 
 // The per-frame hooks a component type may override. The frame loop keeps one
 // list per hook and visits a component in a phase only when its type has that
@@ -151,14 +154,14 @@ public:
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !t->pendingDestroy()) return t;
+            if (auto* t = componentAs<T>(c.get()); t && !t->pendingDestroy()) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !t->pendingDestroy()) out.push_back(t);
+            if (auto* t = componentAs<T>(c.get()); t && !t->pendingDestroy()) out.push_back(t);
         return out;
     }
     // Self first, then children depth first in order.
@@ -290,6 +293,25 @@ private:
     bool dying_ = false;
     std::vector<std::shared_ptr<SequenceState>> sequences_;
 };
+
+// `c` as a T, or nullptr: dynamic_cast, with the answer remembered per
+// dynamic type. A failing dynamic_cast walks the class hierarchy comparing
+// type names, and component lookups run in per-frame paths.
+template <class T>
+T* componentAs(Component* c) {
+    if (!c) return nullptr;
+    thread_local std::vector<std::pair<const std::type_info*, bool>> known;
+    const std::type_info* type = &typeid(*c);
+    for (auto& [k, isA] : known)
+        if (k == type) {
+            if (!isA) return nullptr;
+            if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(c);
+            else return dynamic_cast<T*>(c);
+        }
+    T* t = dynamic_cast<T*>(c);
+    known.emplace_back(type, t != nullptr);
+    return t;
+}
 
 }  // namespace vk
 

@@ -879,14 +879,21 @@ struct GlRenderBackend::Impl {
     std::array<const FrameLight*, kMaxLights> uploaded{};
     int uploadedCount = -1;
 
-    void setEnvironment(const Camera& cam) {
+    void setEnvironment(const Camera& cam, const std::array<Plane, 6>& planes) {
         RenderEnvironment defaults;
         const RenderEnvironment* env = world->service<RenderEnvironment>();
         if (!env) env = &defaults;
         Vec3 camPos = cam.transform().position();
         // Where more lights reach a mesh than the shader takes, the nearest win.
         std::vector<std::pair<float, const FrameLight*>> local;
-        for (const FrameLight& l : frameLights) local.emplace_back((l.position - camPos).length() - l.range, &l);
+        // A light whose reach lies wholly outside the view lights nothing seen.
+        auto inView = [&](const FrameLight& l) {
+            for (const auto& q : planes)
+                if (q.a * l.position.x + q.b * l.position.y + q.c * l.position.z + q.d < -l.range) return false;
+            return true;
+        };
+        for (const FrameLight& l : frameLights)
+            if (inView(l)) local.emplace_back((l.position - camPos).length() - l.range, &l);
         std::stable_sort(local.begin(), local.end(), [](auto& a, auto& b) { return a.first < b.first; });
         cameraLights.clear();
         for (auto& [d, l] : local) cameraLights.push_back(l);
@@ -997,7 +1004,7 @@ struct GlRenderBackend::Impl {
         setMatrix(mu("uProj"), proj);
         gl::Uniform1i(mu("uTex"), 0);
         gl::ActiveTexture(GL_TEXTURE0);
-        setEnvironment(cam);
+        setEnvironment(cam, planes);
 
         static const Mat4 kIdentity = Mat4::identity();
         std::vector<DrawItem> opaque, blended;

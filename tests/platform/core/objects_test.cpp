@@ -227,6 +227,33 @@ TEST(Scenes, KeptObjectsSurviveASceneLoad) {
     EXPECT_EQ(journal(), (std::vector<std::string>{"gone.onDisable", "gone.onDestroy"}));
 }
 
+class Plain : public Component {
+    VK_COMPONENT(Plain)
+};
+// A subclass without its own type name: lookups must still tell it from its base.
+class Special : public Plain {};
+
+// Component lookups remember per dynamic type whether it is the asked type;
+// asking again, in either order, must give what dynamic_cast gives.
+TEST(ComponentLookup, TypeAnswersAreRememberedRight) {
+    World w;
+    auto& g = w.create("g");
+    auto& rec = g.addComponent<Recorder>();
+    auto& plain = g.addComponent<Plain>();
+    auto& special = g.addComponent<Special>();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(g.getComponent<Special>(), &special);
+        EXPECT_EQ(g.getComponent<Plain>(), &plain);
+        EXPECT_EQ(g.getComponents<Plain>(), (std::vector<Plain*>{&plain, &special}));
+        EXPECT_EQ(g.getComponent<Recorder>(), &rec);
+        EXPECT_EQ(g.getComponent<Component>(), &rec);
+        EXPECT_EQ(g.getComponents<Special>().size(), 1u);
+    }
+    w.destroy(special);
+    EXPECT_EQ(g.getComponent<Special>(), nullptr) << "being destroyed";
+}
+
 // Renderers keep matrices and merged scenery while the pose stamp stays, so
 // every way a world pose can change must raise it, and reading must not.
 TEST(PoseStamp, RisesWithEveryChangeOfTheWorldPose) {
