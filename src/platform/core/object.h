@@ -296,11 +296,13 @@ private:
 
 // `c` as a T, or nullptr: dynamic_cast, with the answer remembered per
 // dynamic type. A failing dynamic_cast walks the class hierarchy comparing
-// type names, and component lookups run in per-frame paths.
+// type names, and component lookups run in per-frame paths. (The engine's
+// objects live on one thread; thread-local storage here upset the leak
+// checker's stop of the process at exit.)
 template <class T>
 T* componentAs(Component* c) {
     if (!c) return nullptr;
-    thread_local std::vector<std::pair<const std::type_info*, bool>> known;
+    static std::vector<std::pair<const std::type_info*, bool>> known;
     const std::type_info* type = &typeid(*c);
     for (auto& [k, isA] : known)
         if (k == type) {
