@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "platform/core/file_read.h"
 #include "platform/desktop/leak_check.h"
 #include "platform/core/log.h"
 
@@ -26,10 +27,18 @@ uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8
 }  // namespace
 
 WavSamples readWavSamples(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open sound " + file.string());
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto bad = [&](const std::string& why) { return std::runtime_error("sound " + file.string() + ": " + why); };
+    std::string bytes;
+    try {
+        bytes = readBoundedFile(file, kMaxWavBytes);
+    } catch (const FileReadError& e) {
+        throw std::runtime_error("sound " + file.string() + " " + e.what());
+    }
+    return parseWavSamples(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), file.string());
+}
+
+WavSamples parseWavSamples(std::span<const uint8_t> bytes, const std::string& name) {
+    auto bad = [&](const std::string& why) { return std::runtime_error("sound " + name + ": " + why); };
+    if (bytes.size() > kMaxWavBytes) throw bad("larger than " + byteCountText(kMaxWavBytes));
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         throw bad("not a RIFF/WAVE file");
     WavSamples out;

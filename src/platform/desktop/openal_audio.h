@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,8 +21,12 @@ struct WavSamples {
     int channels = 0, sampleRate = 0, bitsPerSample = 0;
     std::vector<uint8_t> data;
 };
+// Sound files are read whole into memory: at most this much, regular files only.
+inline constexpr size_t kMaxWavBytes = 64u << 20;
 // Reads an 8- or 16-bit PCM WAV file, mono or stereo; throws std::runtime_error naming the fault.
 WavSamples readWavSamples(const std::filesystem::path& file);
+// The same for a WAV file's bytes in memory; `name` is used in messages.
+WavSamples parseWavSamples(std::span<const uint8_t> bytes, const std::string& name);
 
 class OpenAlAudio : public AudioBackend {
 public:

@@ -2,11 +2,14 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include <unistd.h>
+
+#include "platform/core/file_read.h"
 
 namespace vk {
 
@@ -26,33 +29,64 @@ struct File {
 }
 void onPngWarning(png_structp, png_const_charp) {}
 
+struct MemoryReader {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+};
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t n) {
+    auto* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (n > r->size - r->at) png_error(png, "the file ends early");
+    std::memcpy(out, r->data + r->at, n);
+    r->at += n;
+}
+
+// Deflate's best case is about 1032:1; a little slack for headers.
+constexpr uint64_t kMaxInflation = 1032;
+
 }  // namespace
 
-std::shared_ptr<Image> loadPng(const std::filesystem::path& file) {
-    File in;
-    in.f = std::fopen(file.c_str(), "rb");
-    if (!in.f) throw PngError("cannot open picture " + file.string() + ": " + std::strerror(errno));
-    unsigned char sig[8];
-    if (std::fread(sig, 1, 8, in.f) != 8 || png_sig_cmp(sig, 0, 8) != 0)
-        throw PngError("not a PNG file: " + file.string());
+std::shared_ptr<Image> decodePng(std::span<const uint8_t> bytes, const std::string& name) {
+    if (bytes.size() > kMaxPngBytes)
+        throw PngError("picture " + name + " is larger than " + std::to_string(kMaxPngBytes >> 20) + " MiB");
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) throw PngError("not a PNG file: " + name);
 
     std::string message;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, onPngError, onPngWarning);
     if (!png) throw PngError("libpng could not start");
     png_infop info = png_create_info_struct(png);
+    MemoryReader reader{bytes.data(), bytes.size(), 8};
     std::shared_ptr<Image> image;
     std::vector<png_bytep> rows;
+    // Set before the jump point: what the size check refuses is reported as such.
+    std::string refused;
     // libpng reports faults by longjmp: nothing with a destructor may be made
     // between here and the end of the reading below.
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        throw PngError("malformed PNG file " + file.string() + ": " + message);
+        if (!refused.empty()) throw PngError("picture " + name + " " + refused);
+        throw PngError("malformed PNG file " + name + ": " + message);
     }
-    png_init_io(png, in.f);
+    png_set_read_fn(png, &reader, readFromMemory);
     png_set_sig_bytes(png, 8);
     png_set_user_limits(png, Image::kMaxSide, Image::kMaxSide);
+    // Ancillary chunks (text, ICC profiles) may not ask for more memory than the file could mean.
+    png_set_chunk_malloc_max(png, std::min<png_alloc_size_t>(bytes.size() * kMaxInflation + 4096, 8u << 20));
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    // Before anything is allocated: a 69-byte file may declare 16384 x 16384.
+    uint64_t rawBytes = uint64_t(h) * png_get_rowbytes(png, info);
+    if (uint64_t(w) * h > kMaxPngPixels) {
+        refused = "declares " + std::to_string(w) + "x" + std::to_string(h) + " pixels, more than " +
+                  std::to_string(kMaxPngPixels) + " in all";
+        png_error(png, "refused");
+    }
+    if (rawBytes > uint64_t(bytes.size()) * kMaxInflation + 4096) {
+        refused = "declares " + std::to_string(w) + "x" + std::to_string(h) + " pixels, more than its " +
+                  std::to_string(bytes.size()) + " bytes can hold";
+        png_error(png, "refused");
+    }
     int depth = png_get_bit_depth(png, info), type = png_get_color_type(png, info);
     if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -71,6 +105,16 @@ std::shared_ptr<Image> loadPng(const std::filesystem::path& file) {
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return image;
+}
+
+std::shared_ptr<Image> loadPng(const std::filesystem::path& file) {
+    std::string bytes;
+    try {
+        bytes = readBoundedFile(file, kMaxPngBytes);
+    } catch (const FileReadError& e) {
+        throw PngError("picture " + file.string() + " " + e.what());
+    }
+    return decodePng(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), file.string());
 }
 
 void savePng(const Image& image, const std::filesystem::path& file) {

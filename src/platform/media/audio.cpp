@@ -91,6 +91,9 @@ std::optional<WavInfo> parseWavHeader(std::span<const uint8_t> bytes, std::strin
 }
 
 std::optional<WavInfo> readWavInfo(const std::filesystem::path& file, std::string* error) {
+    // Opening a FIFO would wait for a writer; a device has no size to trust.
+    std::error_code tec;
+    if (!std::filesystem::is_regular_file(file, tec)) return fail(error, "is not a regular file"), std::nullopt;
     std::ifstream in(file, std::ios::binary);
     if (!in) return fail(error, "cannot be opened"), std::nullopt;
     std::error_code ec;

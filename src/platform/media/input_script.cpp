@@ -1,5 +1,7 @@
 #include "platform/media/input_script.h"
 
+#include "platform/core/file_read.h"
+
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -118,6 +120,8 @@ struct ScriptState {
 }  // namespace
 
 InputScript parseInputScript(std::string_view text, std::string source) {
+    if (text.size() > kMaxScriptBytes)
+        throw InputScriptError(source, 0, "is larger than " + byteCountText(kMaxScriptBytes));
     InputScript script;
     script.source = source;
     ScriptState state;
@@ -253,16 +257,13 @@ InputScript parseInputScript(std::string_view text, std::string source) {
 }
 
 InputScript loadInputScript(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw InputScriptError(file.string(), 0, "cannot be read");
-    std::error_code ec;
-    if (auto size = std::filesystem::file_size(file, ec); !ec && size > kMaxScriptBytes)
-        throw InputScriptError(file.string(), 0,
-                               "is larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MB");
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    if (in.bad()) throw InputScriptError(file.string(), 0, "cannot be read");
-    return parseInputScript(buf.str(), file.string());
+    std::string text;
+    try {
+        text = readBoundedFile(file, kMaxScriptBytes);
+    } catch (const FileReadError& e) {
+        throw InputScriptError(file.string(), 0, e.what());
+    }
+    return parseInputScript(text, file.string());
 }
 
 InputScriptPlayer::InputScriptPlayer(InputScript script, Input& input) : script_(std::move(script)), input_(input) {}

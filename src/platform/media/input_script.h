@@ -93,9 +93,11 @@ struct InputScript {
 
 // Throws InputScriptError.
 InputScript parseInputScript(std::string_view text, std::string source = "<script>");
-// Scripts over this size are refused rather than read into memory.
-inline constexpr uintmax_t kMaxScriptBytes = 64u * 1024u * 1024u;
-// Throws InputScriptError (line 0) when the file cannot be read or is too large.
+// Scripts over this size are refused rather than read into memory, from a
+// file or from any other source.
+inline constexpr size_t kMaxScriptBytes = 64u * 1024u * 1024u;
+// Throws InputScriptError (line 0) when the file cannot be read, is too large
+// or is not a regular file (a folder, a pipe, /dev/zero).
 InputScript loadInputScript(const std::filesystem::path& file);
 
 // Feeds a script into an Input, frame by frame.

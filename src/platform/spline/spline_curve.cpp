@@ -105,7 +105,9 @@ void SplineCurve::build(std::vector<SplineControlPoint> points) {
             prev = p;
         }
         double want = std::ceil(rough / kSampleSpacing);
-        s.samples = static_cast<uint32_t>(std::clamp(want, double(kMinSamples), double(kMaxSamples)));
+        // A NaN (from non-finite points) must not reach the integer conversion.
+        if (!(want >= kMinSamples)) want = kMinSamples;
+        s.samples = static_cast<uint32_t>(std::min(want, double(kMaxSamples)));
         s.firstSample = static_cast<uint32_t>(table_.size());
         s.start = length_;
         double acc = 0;
@@ -117,6 +119,14 @@ void SplineCurve::build(std::vector<SplineControlPoint> points) {
         }
         s.length = acc;
         length_ += acc;
+    }
+    // Points at infinity (or overflowing ones) make no usable curve: it is
+    // then a point at the first control point, of length 0, and no query
+    // meets a NaN. Readers of scenes and descriptions refuse such points first.
+    if (!std::isfinite(length_)) {
+        segments_.clear();
+        table_.clear();
+        length_ = 0;
     }
 }
 
@@ -139,7 +149,8 @@ double SplineCurve::controlPointTF(size_t index) const {
 
 size_t SplineCurve::locate(double tf, double& u) const {
     const size_t n = segments_.size();
-    double x = std::clamp(tf, 0.0, 1.0) * double(n);
+    if (!(tf >= 0)) tf = 0;  // also NaN, which would make the index below undefined
+    double x = std::min(tf, 1.0) * double(n);
     size_t i = std::min(static_cast<size_t>(x), n - 1);
     u = std::clamp(x - double(i), 0.0, 1.0);
     return i;
@@ -201,6 +212,7 @@ double SplineCurve::tfToDistanceFast(double tf) const {
 
 double SplineCurve::distanceToTFFast(double distance) const {
     if (segments_.empty() || length_ <= 0) return 0;
+    if (std::isnan(distance)) distance = 0;
     double d = std::clamp(distance, 0.0, length_);
     size_t i = segmentAtDistance(d);
     const Segment& s = segments_[i];
@@ -228,6 +240,7 @@ double SplineCurve::distanceToTFFast(double distance) const {
 
 double SplineCurve::distanceToTF(double distance) const {
     if (segments_.empty() || length_ <= 0) return 0;
+    if (std::isnan(distance)) distance = 0;
     double d = std::clamp(distance, 0.0, length_);
     size_t i = segmentAtDistance(d);
     const Segment& s = segments_[i];

@@ -562,6 +562,76 @@ TEST(DesktopFiles, BadPicturesAndSoundsAreClearErrors) {
     std::filesystem::remove_all(dir);
 }
 
+namespace {
+uint32_t pngCrc(const uint8_t* p, size_t n) {
+    uint32_t c = 0xffffffffu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+// A PNG of a signature, an IHDR declaring w x h and the given tail of chunks.
+std::vector<uint8_t> pngDeclaring(uint32_t w, uint32_t h, int colorType = 6) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto be32 = [&](uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
+    };
+    auto chunk = [&](const char* type, std::vector<uint8_t> body) {
+        be32(static_cast<uint32_t>(body.size()));
+        size_t start = out.size();
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), body.begin(), body.end());
+        be32(pngCrc(out.data() + start, out.size() - start));
+    };
+    std::vector<uint8_t> ihdr;
+    for (uint32_t v : {w, h})
+        for (int s = 24; s >= 0; s -= 8) ihdr.push_back(static_cast<uint8_t>(v >> s));
+    ihdr.insert(ihdr.end(), {8, static_cast<uint8_t>(colorType), 0, 0, 0});
+    chunk("IHDR", ihdr);
+    chunk("IDAT", {0x78, 0x9c, 0x63, 0x60, 0x60, 0x60, 0x00, 0x00, 0x00, 0x04, 0x00, 0x01});
+    chunk("IEND", {});
+    return out;
+}
+}  // namespace
+
+// What a picture declares is held against limits before anything is
+// allocated: a 69-byte file once made loadPng clear 1 GiB.
+TEST(DesktopFiles, PicturesDeclaringMoreThanTheyHoldAreRefusedUnallocated) {
+    const struct {
+        std::vector<uint8_t> bytes;
+        const char* message;
+    } cases[] = {
+        {pngDeclaring(16384, 16384), "declares 16384x16384 pixels, more than 67108864 in all"},
+        {pngDeclaring(4000, 4000), "declares 4000x4000 pixels, more than its 69 bytes can hold"},
+        {pngDeclaring(20000, 1), "malformed PNG file"},
+        {pngDeclaring(0, 10), "malformed PNG file"},
+    };
+    EXPECT_EQ(cases[0].bytes.size(), 69u);
+    for (auto& c : cases) {
+        try {
+            decodePng(c.bytes, "x.png");
+            ADD_FAILURE() << c.message << ": accepted";
+        } catch (const PngError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    // Only regular files are read.
+    auto dir = std::filesystem::temp_directory_path() / ("velkira-png-sources-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (auto& [file, message] : {std::pair{dir, "is a folder"}, std::pair{std::filesystem::path("/dev/zero"), "is not a regular file"}}) {
+        try {
+            loadPng(file);
+            ADD_FAILURE() << file << ": accepted";
+        } catch (const PngError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+        EXPECT_THROW(readWavSamples(file), std::runtime_error);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(DesktopFont, SetsWrappedLinesAndRejectsAMissingFont) {
     FontSet fonts;
     TextBitmap one = fonts.render("Velkira", 32, 0, 0, TextAlign::Left);

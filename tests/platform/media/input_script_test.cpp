@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -145,8 +148,31 @@ TEST(InputScript, MissingFileIsAClearError) {
         FAIL();
     } catch (const InputScriptError& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/dir/script.txt"), std::string::npos);
-        EXPECT_NE(std::string(e.what()).find("cannot be read"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("does not exist"), std::string::npos);
     }
+}
+
+// Only regular files are scripts: a folder was once taken as an empty script
+// and /dev/zero read until memory ran out.
+TEST(InputScript, SourcesThatAreNotFilesAreRefused) {
+    auto dir = std::filesystem::temp_directory_path() / ("velkira-script-sources-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const std::pair<std::filesystem::path, const char*> cases[] = {
+        {dir, "is a folder, not a file"},
+        {"/dev/zero", "is not a regular file"},
+        {dir / "fifo", "is not a regular file"},
+    };
+    for (auto& [file, message] : cases) {
+        try {
+            loadInputScript(file);
+            ADD_FAILURE() << file << " accepted";
+        } catch (const InputScriptError& e) {
+            EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(InputScript, OversizedFileIsRefusedUnread) {
@@ -157,7 +183,7 @@ TEST(InputScript, OversizedFileIsRefusedUnread) {
         loadInputScript(file);
         ADD_FAILURE() << "accepted";
     } catch (const InputScriptError& e) {
-        EXPECT_NE(std::string(e.what()).find("larger than 64 MB"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("larger than 64 MiB"), std::string::npos) << e.what();
     }
     std::filesystem::remove(file);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "platform/spline/spline_curve.h"
@@ -209,7 +210,12 @@ TEST(SplineCurve, DegenerateCurvesAnswerSafely) {
     SplineCurve none;
     SplineCurve one = SplineCurve::through({{1, 2, 3}});
     SplineCurve same = SplineCurve::through({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}});
-    for (const SplineCurve* c : {&none, &one, &same}) {
+    // A point beyond float range (5.2e41 read as a float) is infinite: the
+    // curve is then a point of length 0 and no query converts a NaN.
+    const float inf = std::numeric_limits<float>::infinity();
+    SplineCurve far = SplineCurve::through({{0, 0, 0}, {inf, 0, 0}, {0, 0, 10}});
+    SplineCurve nan = SplineCurve::through({{0, 0, 0}, {std::nanf(""), 0, 0}});
+    for (const SplineCurve* c : {&none, &one, &same, &far, &nan}) {
         EXPECT_NEAR(c->length(), 0.0, 1e-6);
         double tf = c->distanceToTF(10);
         EXPECT_FALSE(std::isnan(tf));
@@ -221,7 +227,14 @@ TEST(SplineCurve, DegenerateCurvesAnswerSafely) {
         }
         Quat q = c->orientation(0.5);
         EXPECT_FALSE(std::isnan(q.w));
+        EXPECT_FALSE(std::isnan(c->distanceToTF(std::nan(""))));
+        EXPECT_FALSE(std::isnan(c->distanceToTFFast(std::nan(""))));
     }
+    // A NaN parameter or distance on a good curve reads as its start.
+    SplineCurve line = SplineCurve::through({{0, 0, 0}, {0, 0, 10}});
+    EXPECT_EQ(line.point(std::nan("")), (Vec3{0, 0, 0}));
+    EXPECT_EQ(line.tfToDistance(std::nan("")), 0.0);
+    EXPECT_EQ(line.distanceToTF(std::nan("")), 0.0);
     EXPECT_EQ(one.point(0.7), (Vec3{1, 2, 3}));
     EXPECT_NEAR(one.controlPointDistance(0), 0.0, 0);
     EXPECT_THROW(one.controlPointDistance(1), std::out_of_range);
