@@ -3,10 +3,17 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "platform/core/log.h"
 
@@ -135,21 +142,74 @@ std::vector<std::string> MemoryPreferences::keys() const {
 
 SqlitePreferences::SqlitePreferences(std::filesystem::path file, int busyTimeoutMs)
     : file_(std::move(file)), busyTimeoutMs_(busyTimeoutMs) {
-    std::string why;
-    if (tryOpen(why) == OpenResult::Ok) return;
-    close();
-    moveAside();
-    log::error("preferences: the store " + file_.string() + " could not be read (" + why +
-               "); it was moved aside to " + movedAside_.string() + " and a fresh store was started");
-    cache_.deleteAll();
-    if (tryOpen(why) != OpenResult::Ok) {
+    // Every process holding the store holds its lock file shared; only a
+    // process that holds it alone may move a store aside, so a store another
+    // process has open (or is opening) is never moved away under it.
+    std::string lockName = file_.string() + ".lock";
+    lockFd_ = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd_ < 0)
+        throw PreferencesError("preferences: cannot use " + file_.string() + " (its lock file " + lockName +
+                               ": " + std::strerror(errno) + ")");
+    if (!lock(LOCK_SH, busyTimeoutMs_)) {
+        closeLock();
+        throw PreferencesError("preferences: cannot use " + file_.string() +
+                               " (another process is replacing it and did not finish in time)");
+    }
+    try {
+        std::string why;
+        if (tryOpen(why) == OpenResult::Ok) return;
         close();
-        throw PreferencesError("preferences: a fresh store at " + file_.string() +
-                               " could not be created: " + why);
+        // Alone with the store, look again: another process may have replaced
+        // it while the shared lock was given up for the exclusive one.
+        if (!lock(LOCK_EX, 0)) {
+            closeLock();
+            throw PreferencesError("preferences: " + file_.string() + " could not be read (" + why +
+                                   ") and another process has it open, so it is left as it is");
+        }
+        cache_.deleteAll();
+        if (tryOpen(why) == OpenResult::Ok) {
+            lock(LOCK_SH, busyTimeoutMs_);
+            return;
+        }
+        close();
+        moveAside();
+        log::error("preferences: the store " + file_.string() + " could not be read (" + why +
+                   "); it was moved aside to " + movedAside_.string() + " and a fresh store was started");
+        cache_.deleteAll();
+        if (tryOpen(why) != OpenResult::Ok) {
+            close();
+            throw PreferencesError("preferences: a fresh store at " + file_.string() +
+                                   " could not be created: " + why);
+        }
+        lock(LOCK_SH, busyTimeoutMs_);
+    } catch (...) {
+        close();
+        closeLock();
+        throw;
     }
 }
 
-SqlitePreferences::~SqlitePreferences() { close(); }
+// flock with a time-out (0: one try). Converting between shared and
+// exclusive is not atomic: the old lock may be gone when this fails.
+bool SqlitePreferences::lock(int how, int timeoutMs) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (::flock(lockFd_, how | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return false;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void SqlitePreferences::closeLock() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
+}
+
+SqlitePreferences::~SqlitePreferences() {
+    close();
+    closeLock();
+}
 
 void SqlitePreferences::close() {
     if (db_) sqlite3_close_v2(db_);
@@ -188,8 +248,21 @@ SqlitePreferences::OpenResult SqlitePreferences::tryOpen(std::string& why) {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, busyTimeoutMs_);
 
-    // Everything is read before anything is written, so a file that turns out
-    // not to be ours is moved aside exactly as it was found.
+    // The check and the creation of a new store happen in one write
+    // transaction: of two processes opening a new store at once, one makes it
+    // and the other waits (busy time-out) and then finds it made, instead of
+    // failing to create it again or taking it half-made for damage. Nothing
+    // is written to a file that turns out not to be ours, so it is moved
+    // aside exactly as it was found.
+    rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "starting the opening transaction");
+    struct Rollback {
+        sqlite3*& db;  // fail() may have closed it already
+        bool done = false;
+        ~Rollback() {
+            if (!done && db) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    } rollback{db_};
     {
         Statement check(db_, "PRAGMA quick_check");
         if (check.prepared() != SQLITE_OK) return fail(check.prepared(), "integrity check");
@@ -211,24 +284,20 @@ SqlitePreferences::OpenResult SqlitePreferences::tryOpen(std::string& why) {
     }
     int objects = 0;
     {
-        Statement s(db_, "SELECT count(*) FROM sqlite_schema");
-        if (s.prepared() != SQLITE_OK) return fail(s.prepared(), "reading the schema");
-        rc = s.step();
+        Statement st(db_, "SELECT count(*) FROM sqlite_schema");
+        if (st.prepared() != SQLITE_OK) return fail(st.prepared(), "reading the schema");
+        rc = st.step();
         if (rc != SQLITE_ROW) return fail(rc, "reading the schema");
-        objects = sqlite3_column_int(s.get(), 0);
+        objects = sqlite3_column_int(st.get(), 0);
     }
 
     if (version == 0 && objects == 0) {
         // A new (or empty) file: make it ours.
-        if (!exec("BEGIN IMMEDIATE;"
-                  "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
-                  "PRAGMA user_version = 1;"
-                  "COMMIT;",
-                  "creating the store")) {
-            exec("ROLLBACK", "rolling back");
-            close();
-            throw PreferencesError("preferences: cannot create the store " + file_.string());
-        }
+        rc = sqlite3_exec(db_,
+                          "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
+                          "PRAGMA user_version = 1;",
+                          nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, "creating the store");
     } else if (version != kSchemaVersion) {
         why = "unknown schema version " + std::to_string(version);
         return OpenResult::Broken;
@@ -243,14 +312,23 @@ SqlitePreferences::OpenResult SqlitePreferences::tryOpen(std::string& why) {
             return OpenResult::Broken;
         }
     }
+    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "committing the opening transaction");
+    rollback.done = true;
 
     {
         // Returns the new mode, or the old one if it could not switch.
+        // Another process switching at the same moment may keep this one
+        // busy; the store is just as safe in the rollback journal meanwhile.
         Statement wal(db_, "PRAGMA journal_mode=WAL");
         if (wal.prepared() != SQLITE_OK) return fail(wal.prepared(), "switching to WAL");
         rc = wal.step();
-        if (rc != SQLITE_ROW) return fail(rc, "switching to WAL");
-        if (wal.text(0) != "wal") log::warning("preferences: " + file_.string() + " is not in WAL mode");
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+            log::warning("preferences: " + file_.string() + " is busy; not switched to WAL mode this time");
+        else if (rc != SQLITE_ROW)
+            return fail(rc, "switching to WAL");
+        else if (wal.text(0) != "wal")
+            log::warning("preferences: " + file_.string() + " is not in WAL mode");
     }
     if (!exec("PRAGMA synchronous=FULL", "setting synchronous mode")) {
         close();

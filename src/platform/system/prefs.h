@@ -85,7 +85,11 @@ private:
 // transaction, committed and synced before the call returns. A file that is
 // not a database, fails SQLite's integrity check or holds some other schema is
 // logged as an error, renamed to "<file>.broken-<UTC time stamp>" (its WAL
-// beside it) and replaced by a fresh store; it is never overwritten in place.
+// beside it) and replaced by a fresh store; it is never overwritten in place,
+// and never moved while another process has it open (every process holds
+// "<file>.lock" shared; moving needs it alone). Several processes may use one
+// store at once: a new store is created and checked inside one transaction,
+// and a busy store is waited for (`busyTimeoutMs`), never judged damaged.
 // Values are read into memory when the store opens; reads never touch the file.
 class SqlitePreferences : public Preferences {
 public:
@@ -110,6 +114,8 @@ private:
     enum class OpenResult { Ok, Broken };
     OpenResult tryOpen(std::string& why);
     void close();
+    bool lock(int how, int timeoutMs);
+    void closeLock();
     void moveAside();
     bool exec(const char* sql, std::string_view what);
 
@@ -117,6 +123,7 @@ private:
     std::filesystem::path movedAside_;
     int busyTimeoutMs_;
     sqlite3* db_ = nullptr;
+    int lockFd_ = -1;  // "<file>.lock", held shared while the store is open
     MemoryPreferences cache_;
 };
 

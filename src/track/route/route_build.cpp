@@ -567,8 +567,14 @@ struct Builder {
                 double off = side * (outer + 14 + rng.uniform(0, 30));
                 Vec3 p = C.point(ch, off);
                 double h = rng.uniform(6, 24), w = rng.uniform(8, 18), l = rng.uniform(10, 30);
-                Color c = color32(150 + static_cast<int>(rng.uniform(0, 90)), 140 + static_cast<int>(rng.uniform(0, 80)),
-                                  120 + static_cast<int>(rng.uniform(0, 70)));
+                // One draw per statement: the order in which a call's arguments are
+                // evaluated is unspecified (g++ and clang differ), and the scene must
+                // be the same bytes whatever built the tool. Blue is drawn first, as
+                // the committed scenes have it.
+                int blue = 120 + static_cast<int>(rng.uniform(0, 70));
+                int green = 140 + static_cast<int>(rng.uniform(0, 80));
+                int red = 150 + static_cast<int>(rng.uniform(0, 90));
+                Color c = color32(red, green, blue);
                 int lvl = k < 2 ? 1 : 2;
                 put(buildKind, lvl,
                     box("scenery.building." + std::to_string(st.id) + "." + pad(k, 2),
@@ -589,9 +595,11 @@ struct Builder {
                 std::string id = "scenery.tree." + pad(++tn, 4);
                 json tr = box(id, "Tree " + pad(tn, 4), p + Vec3(0, static_cast<float>(h / 2 - 0.8), 0), 0,
                               Vec3(0.5f, static_cast<float>(h), 0.5f), color32(100, 70, 40), MeshShape::Cylinder);
-                addChild(tr, box(id + ".crown", "Crown", Vec3(0, static_cast<float>(h / 2 + 1.5), 0), rng.uniform(0, 90),
+                int crownGreen = 110 + static_cast<int>(rng.uniform(0, 50));  // drawn before the yaw, as above
+                double crownYaw = rng.uniform(0, 90);
+                addChild(tr, box(id + ".crown", "Crown", Vec3(0, static_cast<float>(h / 2 + 1.5), 0), crownYaw,
                                  Vec3(static_cast<float>(h * 0.7), static_cast<float>(h * 0.6), static_cast<float>(h * 0.7)),
-                                 color32(40, 110 + static_cast<int>(rng.uniform(0, 50)), 40)));
+                                 color32(40, crownGreen, 40)));
                 put(treeKind, 2, tr);
             }
         }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -341,6 +343,109 @@ TEST(SqlitePreferences, KilledWriterLosesNoValueThatWasSet) {
             }
         }
     }
+}
+
+
+// ------------------------------------------------------------- two processes
+
+// Two real processes (a second game started beside the first, or a tool)
+// open one fresh data folder at the same moment, many times over. Neither
+// may run without its settings, neither may move the other's store aside,
+// and every value either reported set must be there afterwards.
+TEST(SqlitePreferences, TwoProcessesOpeningOneNewStoreLoseNothing) {
+    const std::string helper = std::string(VELKIRA_TEST_HELPERS) + "/velkira-test-prefs-writer";
+    ASSERT_TRUE(fs::exists(helper)) << helper;
+    const int trials = 200, values = 4;
+    int ranWithout = 0, movedAside = 0, failedSets = 0, lost = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        ScratchFolder dir;
+        fs::path data = dir / "data";
+        struct Writer {
+            pid_t pid = -1;
+            int go = -1, out = -1;
+        } writers[2];
+        for (int w = 0; w < 2; ++w) {
+            int in[2], out[2];
+            ASSERT_EQ(pipe(in), 0);
+            ASSERT_EQ(pipe(out), 0);
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                dup2(in[0], 0);
+                dup2(out[1], 1);
+                close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+                std::string tag = w == 0 ? "a" : "b";
+                execl(helper.c_str(), helper.c_str(), data.c_str(), tag.c_str(), std::to_string(values).c_str(),
+                      static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            close(in[0]);
+            close(out[1]);
+            writers[w] = {pid, in[1], out[0]};
+        }
+        for (auto& w : writers) {  // both are waiting: go
+            ASSERT_EQ(write(w.go, "g", 1), 1);
+            close(w.go);
+        }
+        std::map<std::string, int> reported;
+        for (auto& w : writers) {
+            std::string text;
+            char buf[256];
+            ssize_t n;
+            while ((n = read(w.out, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+            close(w.out);
+            int status = 0;
+            ASSERT_EQ(waitpid(w.pid, &status, 0), w.pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            int code = WEXITSTATUS(status);
+            ASSERT_NE(code, 127) << "could not start " << helper;
+            ranWithout += code == 2;
+            movedAside += code == 3;
+            failedSets += code == 4;
+            char key[64];
+            int value = 0, used = 0;
+            for (const char* p = text.c_str(); std::sscanf(p, "set %63s %d\n%n", key, &value, &used) == 2; p += used)
+                reported[key] = value;
+        }
+        for (auto& name : filesIn(data)) {
+            EXPECT_EQ(name.find("broken"), std::string::npos) << "trial " << trial << ": " << name;
+            movedAside += name.find("broken") != std::string::npos;
+        }
+        SqlitePreferences after(data / "prefs.sqlite");
+        for (auto& [key, value] : reported)
+            if (!after.hasKey(key) || after.getInt(key) != value) ++lost;
+    }
+    EXPECT_EQ(ranWithout, 0) << "of " << trials << " trials";
+    EXPECT_EQ(movedAside, 0);
+    EXPECT_EQ(failedSets, 0);
+    EXPECT_EQ(lost, 0);
+}
+
+// A store that another process holds is never moved aside, even when this
+// process cannot read it; the holder keeps every value it set.
+TEST(SqlitePreferences, AStoreAnotherProcessHoldsIsNeverMovedAside) {
+    ScratchFolder dir;
+    fs::path file = dir / "prefs.sqlite";
+    auto holder = std::make_unique<SqlitePreferences>(file);
+    ASSERT_TRUE(holder->setInt("kept", 5));
+    // What a reader that judged the file damaged would meet: simulate it by
+    // a file this process cannot take for a store, opened beside the holder.
+    fs::path other = dir / "other.sqlite";
+    test::writeFileText(other, "not a store");
+    int fd = ::open((other.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_SH), 0);  // "another process" holds it
+    LogCapture log;
+    EXPECT_THROW(SqlitePreferences(other, 50), PreferencesError);
+    for (auto& name : filesIn(dir.path())) EXPECT_EQ(name.find("broken"), std::string::npos) << name;
+    EXPECT_EQ(test::readFileText(other), "not a store");
+    ::close(fd);
+    // Once nobody holds it, the damaged file is moved aside as before.
+    SqlitePreferences alone(other);
+    EXPECT_FALSE(alone.movedAside().empty());
+    EXPECT_EQ(holder->getInt("kept"), 5);
+    holder.reset();
+    EXPECT_EQ(SqlitePreferences(file).getInt("kept"), 5);
 }
 
 }  // namespace
