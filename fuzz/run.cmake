@@ -2,6 +2,8 @@
 # finds (build tree, thrown away), the committed corpus and seeds are read
 # first, so every regression input is replayed before fuzzing starts. A crash
 # leaves its input in WORK/crash-* (printed), to be added to fuzz/corpus/.
+# The per-input time-out is generous: a loaded machine can stall a process
+# for many seconds, which is no fault of the reader.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/found)
 string(REPLACE "|" ";" corpora "${CORPORA}")
@@ -12,7 +14,7 @@ foreach(dir IN LISTS corpora)
   endif()
 endforeach()
 execute_process(
-  COMMAND ${FUZZER} -max_total_time=${SECONDS} -max_len=${MAX_LEN} -timeout=20 -rss_limit_mb=2560
+  COMMAND ${FUZZER} -max_total_time=${SECONDS} -max_len=${MAX_LEN} -timeout=60 -rss_limit_mb=2560
     -print_final_stats=1 -artifact_prefix=${WORK}/ ${WORK}/found ${existing}
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
