@@ -1,6 +1,13 @@
 #include "presentation/camera_controls.h"
 
+#include <algorithm>
 #include <string>
+
+#include "menus/career_scenario.h"
+#include "scene/game.h"
+#include "trains/input_controller.h"
+#include "trains/messaging_system.h"
+#include "trains/player_train_manager.h"
 
 #include "platform/core/log.h"
 #include "platform/system/prefs.h"
@@ -40,6 +47,39 @@ void CameraControls::NextCamera() {
             return;
         }
     }
+}
+
+void CameraControls::CameraScripts(int view) {
+    CamCount = view;
+    if (Preferences* prefs = world().service<Preferences>()) prefs->setInt("lastCameraAngle", view);
+}
+
+Co CameraControls::StationCamera(TrackItem*, bool firsttime) {
+    if (Game::experience_type == ExperiencesType::Chennai_Port)
+        if (PlayerTrainManager* p = Game::playerTrainManager.get()) p->queueMessage(49);
+    if (firsttime && Game::gamemode == GameMode::career_mode) {
+        InputController* ic = Game::inputController.get();
+        if (ic && ic->CareerScenarioDB) {
+            CareerScenario& box = *ic->CareerScenarioDB;
+            if (box.careerText) {
+                std::string title(enumName(Game::experience_type));
+                std::replace(title.begin(), title.end(), '_', ' ');
+                box.careerText->text = title;
+            }
+            if (GameObject* o = box.careerObject.get()) o->setActive(true);
+            startSequence(CareerScenarioDBHide());
+        }
+    }
+    co_return;
+}
+
+Co CameraControls::CareerScenarioDBHide() {
+    co_await waitSeconds(kCareerBoxSeconds);
+    InputController* ic = Game::inputController.get();
+    if (ic && ic->CareerScenarioDB)
+        if (GameObject* o = ic->CareerScenarioDB->careerObject.get()) o->setActive(false);
+    if (MessagingSystem* ms = Game::messagingSystem.get())
+        if (GameObject* bar = ms->textBottom.get()) bar->setActive(true);
 }
 
 VK_REGISTER_COMPONENT(CameraControls)

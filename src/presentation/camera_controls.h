@@ -8,8 +8,11 @@
 
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
+#include "platform/core/sequence.h"
 
 namespace vk {
+
+class TrackItem;
 
 class CameraControls : public Component {
     VK_COMPONENT(CameraControls)
@@ -39,6 +42,20 @@ public:
     // follows; no camera moves.
     void NextCamera();
     static constexpr int kNumberedViews = 12;
+
+    // Puts the main camera into numbered view `view` (0 to 11) and stores it
+    // in "lastCameraAngle". Until the cameras are built only CamCount and the
+    // preference follow.
+    void CameraScripts(int view);
+    // The station view around the player's train at a stop (begun by the
+    // player's train; the station is not used). In the Chennai_Port
+    // experience it queues message 49; at a career run's first stop it shows
+    // the career box and hides it 12 s later. The view itself comes with the
+    // cameras.
+    Co StationCamera(TrackItem* station, bool firsttime);
+    // Waits 12 s, hides the career box and shows the route-found bar.
+    Co CareerScenarioDBHide();
+    static constexpr float kCareerBoxSeconds = 12;
 };
 
 }  // namespace vk

@@ -11,7 +11,8 @@ void PauseMenuManager::describe(Fields<PauseMenuManager>& f) {
         .field("Hud_Component", &PauseMenuManager::Hud_Component)
         .field("gamemenu_Component", &PauseMenuManager::gamemenu_Component)
         .field("accel_percentage", &PauseMenuManager::accel_percentage)
-        .field("messagemenu", &PauseMenuManager::messagemenu);
+        .field("messagemenu", &PauseMenuManager::messagemenu)
+        .field("no_path_message", &PauseMenuManager::no_path_message);
 }
 
 VK_REGISTER_COMPONENT(PauseMenuManager)

@@ -21,6 +21,7 @@ public:
     Ref<GameObject> gamemenu_Component;  // the cab controls, switched with the read-outs
     Ref<GameObject> accel_percentage;    // the throttle percentage read-out
     Ref<GameObject> messagemenu;         // hidden while paused
+    Ref<GameObject> no_path_message;     // the waiting-train caption's text object
     bool is_testing_pause = true;
 
     // Stand-ins until the game scene: they change nothing yet.

@@ -11,6 +11,11 @@ void ReportMenuManager::describe(Fields<ReportMenuManager>& f) {
         .field("simulationCompletedValue", &ReportMenuManager::simulationCompletedValue);
 }
 
+void ReportMenuManager::SetValues(GameMode mode) {
+    shownFor = mode;
+    if (GameObject* panel = ReportMenu.get()) panel->setActive(true);
+}
+
 VK_REGISTER_COMPONENT(ReportMenuManager)
 
 }  // namespace vk

@@ -6,6 +6,7 @@
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
 #include "platform/media/ui.h"
+#include "shared/run_types.h"
 
 namespace vk {
 
@@ -22,6 +23,10 @@ public:
 
     // Stand-in until the game scene: changes nothing yet.
     void Init() {}
+    // Opens the report for a run of `mode`. Until the game scene fills it
+    // and runs its automatic exit, only the panel is shown.
+    void SetValues(GameMode mode);
+    GameMode shownFor = GameMode::playnow;
 };
 
 }  // namespace vk

@@ -15,6 +15,15 @@ public:
     static void describe(Fields<AdScript>&) {}
     inline static bool adscriptCreateBanner = true;
 
+    // The banner and the interstitial. Until the advertising service exists
+    // they only keep count, which tells a run's hand-over what was asked.
+    void bannerShow() { ++bannerShown; bannerVisible = true; }
+    void bannerHide() { bannerVisible = false; }
+    void RequestInterstitial() { ++interstitialsRequested; }
+    void ShowInterstitial() { ++interstitialsShown; }
+    int bannerShown = 0, interstitialsRequested = 0, interstitialsShown = 0;
+    bool bannerVisible = false;
+
     // The banner set-up, begun on the caller's component: two frames long.
     static Co Init() {
         co_await nextFrame();
