@@ -100,6 +100,22 @@ def shell(lower, upper, band):
     ]
 
 
+def door_leaves(colour):
+    """The four door leaves of a car, hinged on their local z axis (along the
+    car). Seen toward the car's front (-z), the left side is +x. A left leaf
+    hangs from its hinge at the door's head and is closed at 0; a right leaf
+    stands on its hinge at the sill and is closed at 180 (turned over, its
+    panel rises from the hinge)."""
+    x = WIDTH / 2 + 0.05
+    h = 2.2
+    out = []
+    for side, sx, y, z_closed in (("left", x, FLOOR + 0.1 + h, 0), ("right", -x, FLOOR + 0.1, 180)):
+        for sense, z in (("clockwise", -4.0), ("anticlockwise", 4.0)):
+            out.append(obj("%s_door_%s" % (side, sense), position=[sx, y, z], rotation=[0, 0, z_closed], children=[
+                box("leaf", [0.08, h, 1.3], [0, -h / 2, 0], colour)]))
+    return out
+
+
 def anchors(views):
     # Camera anchors: "campos" and the view number, spread along the car.
     out = []
@@ -113,7 +129,7 @@ def engine_model(name, lower, upper, band, detailed):
     _model[0] = name
     half = CAR_LENGTH / 2
     front = -half - 0.5
-    body = obj("WAP_new", children=shell(lower, upper, band) + [
+    body = obj("WAP_new", children=shell(lower, upper, band) + door_leaves(band) + [
         box("cab_front", [WIDTH, 2.9, 0.3], [0, FLOOR + 1.45, front - 0.1], "cab"),
         box("cab_window", [WIDTH - 0.8, 0.9, 0.32], [0, FLOOR + 2.3, front - 0.12], "window"),
     ])
@@ -156,7 +172,7 @@ def coach_model(name, lower, upper, band, coach_type):
     return obj(name, components=materials(COLOURS.keys()) + [
         comp("TrainLength", {"length": CAR_LENGTH, "category": 1, "CoachType": coach_type}),
     ], children=[
-        obj("Exterior", children=shell(lower, upper, band)),
+        obj("Exterior", children=shell(lower, upper, band) + door_leaves(band)),
         obj("Interior", children=interior),
     ] + anchors([6, 7, 8, 9, 10, 11]))
 

@@ -41,6 +41,8 @@ class Spline;
 class TrackItem;
 class TrainController;
 class TrainSoundManager;
+class TrainPathFinder;
+class TrainPathFinder;
 
 class PlayerTrainManager : public Component {
     VK_COMPONENT(PlayerTrainManager)
@@ -198,6 +200,34 @@ public:
     // The engine's own front track item.
     TrackItem* ownItem() const;
 
+    // Queues an in-run message on the board, and raises messageRaised with
+    // it (a run's hand-over may print them).
+    void queueMessage(int32_t id);
+    Event<int32_t> messageRaised;
+    // The signed distance from the stop mark at which the last stop began;
+    // the stop-accuracy points are counted from it.
+    float stopDistance = 0;
+    // Slots emptied: nothing held, 15000, to be measured afresh.
+    void emptySlots();
+    // `v` exceeds the limit in force divided by `divisor`; false while no
+    // limit is known (no board read yet, or a buffer stop's -10).
+    bool overLimit(float v, int32_t divisor) const;
+    // With a path whose boards all lie behind the train, the next board on
+    // the track governs when the target platform lies on the train's track.
+    bool boardAheadGoverns(const TrainController& tc) const;
+
+protected:
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+
+private:
+    void collectDoorLeaves();
+    void placePlatformPassengers(TrackItem* platform);
+    Ref<TrainPathFinder> subscribedFinder_;
+    // Switch ends the engine reported whose release by the last car is still
+    // to come (that report repeats the crossing).
+    std::vector<Ref<TrackItem>> awaitingRelease_;
 };
 
 }  // namespace vk

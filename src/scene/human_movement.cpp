@@ -1,0 +1,7 @@
+#include "scene/human_movement.h"
+
+namespace vk {
+
+VK_REGISTER_COMPONENT(HumanMovement)
+
+}  // namespace vk

@@ -1,0 +1,116 @@
+#pragma once
+// A run of the player's train on the built-in route (scene 1, "Trackset0"),
+// set up as the game scene's bootstrap and spawning would for the player's
+// train: the head-up read-outs and message board (made in code, with the
+// objects their initialisation looks for), the levers, the camera rig, the
+// network's controller, the platform walker, the catalogue, the run record
+// and the builder; then the player's train at a random free platform of the
+// start station toward the second, named "player", with its supervisor, and
+// optionally the AI trains of the first five spawn stations. The game scene
+// proper replaces it once it exists.
+//
+// The run is driven through the accelerator lever: by a script of lever
+// moves ("at <seconds> throttle <0..1>" lines, "#" comments) or by the
+// autopilot, which keeps under the limit in force, stops at red signals and
+// stops in the window of every platform, and records the moves it made as
+// such a script. Every message the player's train queues, the end code and
+// the score totals are kept as printable lines.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/run_types.h"
+
+namespace vk {
+class AccBrakeControls;
+class GameObject;
+class MemoryPreferences;
+class PlayerTrainManager;
+class TrackItem;
+class TrainController;
+class World;
+}  // namespace vk
+
+namespace vk::testing {
+
+struct RunOptions {
+    uint64_t seed = 1;
+    std::vector<StationEnum> journey{StationEnum::Dadar, StationEnum::Thane};
+    float step = 1.0f / 30.0f;
+    bool aiTrains = false;
+    int controlMode = 0;     // "gameplay0"
+    int speedUnit = 0;       // "gameplay4"
+    // Platform index among the start station's candidates; none: drawn.
+    std::optional<int> startPlatform;
+};
+
+struct LeverMove {
+    float at = 0;        // seconds of run time
+    float throttle = 0;  // 0 to 1
+};
+
+// "at 12.5 throttle 0.8" lines; throws std::runtime_error naming the line.
+std::vector<LeverMove> parseLeverScript(const std::string& text);
+std::string writeLeverScript(const std::vector<LeverMove>& moves);
+
+class RunFixture {
+public:
+    explicit RunFixture(RunOptions options = {});
+    ~RunFixture();
+
+    // Builds everything and the player's train; false (with `failure` set)
+    // when the route never became ready or the train could not be built.
+    bool start();
+    std::string failure;
+
+    // Frames of options.step until `done` holds or `maxSeconds` pass.
+    bool runUntil(const std::function<bool()>& done, float maxSeconds);
+    // Runs to the end of the run (its end code) or `maxSeconds`; drives with
+    // the script when one is given, else with the autopilot.
+    int drive(float maxSeconds, const std::vector<LeverMove>* script = nullptr);
+
+    // The autopilot's decision for this frame (public for the planning
+    // tool): the throttle it wants.
+    float autopilotThrottle();
+    // Autopilot knobs for the scripted faults of the checks.
+    bool stopAtStations = true;
+    bool obeySignals = true;
+    float cruiseMargin = 3;      // km/h under the limit in force
+    float overspeedBy = 0;       // km/h over the limit in force
+    float aimOffset = 0;         // units past the stop mark to aim at
+    std::optional<float> fixedSpeed;  // cruise at this speed, whatever the limit
+
+    // The signed distance to the target platform along the train's travel
+    // (positive ahead), when it lies on the train's track.
+    std::optional<float> distanceToTarget() const;
+
+    World& world() { return *world_; }
+    MemoryPreferences& prefs() { return *prefs_; }
+    PlayerTrainManager& player() const { return *player_; }
+    TrainController& mover() const { return *mover_; }
+    AccBrakeControls& levers() const { return *levers_; }
+
+    std::vector<LeverMove> recorded;  // the lever moves made by drive()
+    std::vector<std::string> lines;   // messages, end code, score totals
+    std::vector<int> messages;        // ids, in order
+    int endCode = 0;
+    float now() const;
+
+private:
+    void buildHud();
+    void setThrottle(float t);
+
+    RunOptions options_;
+    std::unique_ptr<World> world_;
+    std::shared_ptr<MemoryPreferences> prefs_;
+    PlayerTrainManager* player_ = nullptr;
+    TrainController* mover_ = nullptr;
+    AccBrakeControls* levers_ = nullptr;
+    float lastThrottle_ = -1;
+};
+
+}  // namespace vk::testing
