@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/all_asset_manager.h"
+#include "content/asset_bundle_download.h"
 #include "content/city_class.h"
 #include "content/game_data.h"
 #include "menus/career_scenario.h"
@@ -235,6 +236,7 @@ void PlayerTrainManager::CloseDoor() {
 }
 
 Co PlayerTrainManager::SenceReLOad() {
+    if (AssetBundleDownload* bundles = MenuPLM::assetBundleDownload.get()) bundles->removeFromMemory();
     co_await waitSeconds(2);
     co_await waitSeconds(2);
     const GameData& gd = deref(Game::gameData.get());

@@ -19,6 +19,8 @@
 #include "platform/system/prefs.h"
 #include "presentation/camera_controls.h"
 #include "presentation/render_cam_script.h"
+#include "presentation/ui_sound_manager.h"
+#include "platform/media/audio.h"
 #include "scene/game.h"
 #include "scene/pause_menu_manager.h"
 #include "scene/report_menu_manager.h"
@@ -165,6 +167,12 @@ void RunFixture::buildHud() {
     levers_ = &levers.addComponent<AccBrakeControls>();
     levers_->brakeHandle = &w.create("brakeHandle", &levers.transform());
     levers_->accelerationHandle = &w.create("accelerationHandle", &levers.transform());
+    levers_->accelerator = &w.create("accelerator", &levers.transform());
+    levers_->brake = &w.create("brake", &levers.transform());
+    levers_->accCollider = &w.create("accCollider", &levers.transform());
+    levers_->brakeCollider = &w.create("brakeCollider", &levers.transform());
+    levers_->accelindication = &w.create("accelindication", &levers.transform()).addComponent<UiImage>();
+    ic.SideButtonParent = &w.create("SideButtonParent", &input.transform());
     levers_->brakeCounterTranslation = 0.01f;
     ic.accbrakecontrols = levers_;
     ic.cameracontrols = &w.create("CameraControls", &input.transform()).addComponent<CameraControls>();
@@ -185,6 +193,11 @@ void RunFixture::buildHud() {
     ic.rev_btn = &w.create("rev_btn", &ic.fwd_rev_parent->transform()).addComponent<Button>();
     ic.stopper = &w.create("stopper");
     Game::inputController = &ic;
+
+    // The interface cues (silent: no clips).
+    GameObject& cues = w.create("UISoundObject");
+    for (int i = 0; i < 6; ++i) cues.addComponent<AudioSource>();
+    cues.addComponent<UISoundManager>();
 
     GameObject& hudObject = w.create("MessagingSystem");
     auto& hud = hudObject.addComponent<MessagingSystem>();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/core/log.h"
 #include "platform/system/prefs.h"
 #include "scene/game.h"
 #include "support/run_fixture.h"
@@ -17,7 +18,9 @@
 #include "platform/media/ui.h"
 #include "trains/score_manager.h"
 #include "trains/speed_limit_controller.h"
+#include "track/path_records.h"
 #include "track/track_item.h"
+#include "track/train_path_finder.h"
 #include "trains/train_controller.h"
 
 namespace vk {
@@ -40,7 +43,7 @@ TEST(PlayerRun, DadarToThaneStopsInEveryWindowAndEndsWith22) {
     run.prefs().setInt("SimulationsCompleted", 2);
     // The limit shown is the one in force: that of the next board ahead on
     // the train's track, wherever no switch end comes first.
-    int checked = 0, wrong = 0;
+    int checked = 0, wrong = 0, heldBehind = 0, measuredWrong = 0;
     auto& tc = run.mover();
     auto& p = run.player();
     run.runUntil([&] {
@@ -61,10 +64,22 @@ TEST(PlayerRun, DadarToThaneStopsInEveryWindowAndEndsWith22) {
                 }
             }
         }
+        // Measured along the path, the distance to the target counts from
+        // the train, not from a switch end its coaches still hold.
+        TrainPathFinder* pf = tc.pathFinder.get();
+        auto d = run.distanceToTarget();
+        if (d && pf && pf->selected_path && !pf->selected_path->empty() && pf->selected_path->directions[0]->isCrossed &&
+            p.StationChangeActivitiesCheck) {
+            ++heldBehind;
+            const float measured = std::fabs(p.getDistanceToItem(Game::target_station.get()));
+            if (std::fabs(measured - std::fabs(*d)) > 1) ++measuredWrong;
+        }
         return run.endCode != 0;
     }, 60 * 25);
     print(run);
     EXPECT_EQ(run.endCode, 22);
+    EXPECT_GT(heldBehind, 10);
+    EXPECT_EQ(measuredWrong, 0);
     EXPECT_GT(checked, 1000);
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(p.scoremanager->stationsStopped, 3);
@@ -166,6 +181,60 @@ TEST(PlayerRun, OverspeedOverTwoChecksTurnsTheReadOutRedAndCostsAPenalty) {
     EXPECT_TRUE(sawRed);
     EXPECT_NE(std::find(run.messages.begin(), run.messages.end(), 10), run.messages.end());
     EXPECT_GE(run.player().scoremanager->speedPenalty, 1);
+}
+
+}  // namespace
+}  // namespace vk
+
+namespace vk {
+namespace {
+
+TEST(PlayerRun, ALeverScriptFromTheAutopilotReplaysToTheSameLines) {
+    RunOptions o;
+    o.seed = 9;
+    o.journey = {StationEnum::Dadar, StationEnum::Kurla, StationEnum::Ghatkopar};
+    std::string script;
+    std::vector<std::string> planned;
+    {
+        RunFixture plan(o);
+        ASSERT_TRUE(plan.start()) << plan.failure;
+        EXPECT_EQ(plan.drive(60 * 15), 22);
+        planned = plan.lines;
+        script = testing::writeLeverScript(plan.recorded);
+    }
+    RunFixture replay(o);
+    ASSERT_TRUE(replay.start()) << replay.failure;
+    auto moves = testing::parseLeverScript(script);
+    EXPECT_EQ(replay.drive(60 * 15, &moves), 22);
+    EXPECT_EQ(replay.lines, planned);
+    EXPECT_THROW(testing::parseLeverScript("at 3 throttle 2\n"), std::runtime_error);
+    EXPECT_THROW(testing::parseLeverScript("at 3 throttle 0.5\nat 2 throttle 0\n"), std::runtime_error);
+    EXPECT_THROW(testing::parseLeverScript("at 3 brake 0.5\n"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace vk
+
+namespace vk {
+namespace {
+
+TEST(PlayerRun, NoPlatformTowardTheNextStationIsAnErrorNotAnEndlessWait) {
+    RunOptions o;
+    o.seed = 4;
+    // Kurla's side platforms face one way only: none of them leads back to Dadar.
+    o.journey = {StationEnum::Dadar, StationEnum::Kurla, StationEnum::Dadar};
+    RunFixture run(o);
+    ASSERT_TRUE(run.start()) << run.failure;
+    LogCapture log;
+    auto& p = run.player();
+    ASSERT_TRUE(run.runUntil([&] {
+        run.levers().accCounterTranslation = run.autopilotThrottle();
+        return p.scoremanager->stationsStopped == 1;
+    }, 60 * 8));
+    ASSERT_TRUE(run.runUntil([&] { return p.doorState == PlayerTrainManager::DoorState::close; }, 30));
+    EXPECT_TRUE(log.contains("no platform toward station 3"));
+    EXPECT_EQ(run.mover().target_station, 3);
+    EXPECT_EQ(run.endCode, 0);
 }
 
 }  // namespace
