@@ -78,6 +78,7 @@ RunFixture::RunFixture(RunOptions options) : options_(std::move(options)) {
     wo.frameDelta = options_.step;
     wo.seed = options_.seed;
     world_ = std::make_unique<World>(wo);
+    if (options_.installServices) options_.installServices(*world_);
     prefs_ = std::make_shared<MemoryPreferences>();
     world_->setService<Preferences>(prefs_);
     prefs_->setInt("gameplay0", options_.controlMode);
@@ -106,6 +107,23 @@ Text& text(World& w, const std::string& name, Transform* parent, Vec2 at, int si
     return t;
 }
 }  // namespace
+
+bool RunFixture::hudFromTemplate() {
+    World& w = *world_;
+    w.instantiateTemplate("Assets/UISoundObject");
+    GameObject* inset = w.instantiateTemplate("RenderTrainCam");
+    GameObject* root = w.instantiateTemplate("InputController");
+    GameObject* readouts = w.find("MessagingSystem");
+    if (!inset || !root || !root->getComponent<InputController>() || !readouts) return false;
+    Game::RenderTrainCamParent = inset;
+    Game::renderCamScript = inset->getComponent<RenderCamScript>();
+    Game::inputController = root->getComponent<InputController>();
+    Game::messagingSystem = readouts->getComponent<MessagingSystem>();
+    levers_ = Game::inputController->accbrakecontrols.get();
+    // Hidden until the first stop shows it, as the bootstrap makes it.
+    root->transform().setLocalScale({0, 0, 0});
+    return levers_ != nullptr;
+}
 
 void RunFixture::buildHud() {
     World& w = *world_;
@@ -210,7 +228,12 @@ void RunFixture::buildHud() {
 bool RunFixture::start() {
     World& w = *world_;
     w.loadScene("Trackset0");
-    buildHud();
+    if (!options_.hudFromTemplate) {
+        buildHud();
+    } else if (!hudFromTemplate()) {
+        failure = "no head-up display template";
+        return false;
+    }
     w.create("GameController").addComponent<GameController>();
     GameObject& script = w.create("GameScript");
     Game::pathfinder = &script.addComponent<PathFinder>();
@@ -303,7 +326,10 @@ bool RunFixture::start() {
         for (auto& l : player_->scoremanager->totals()) lines.push_back(l);
     });
     w.step();
-    Game::inputController->cameracontrols->Init();
+    if (options_.hudFromTemplate)
+        Game::inputController->Init();
+    else
+        Game::inputController->cameracontrols->Init();
 
     if (options_.aiTrains) {
         std::vector<CityClass*> spawn;
@@ -370,7 +396,10 @@ bool RunFixture::runUntil(const std::function<bool()>& done, float maxSeconds) {
         if (!Game::target_station && mover_->pathFinder && mover_->pathFinder->selected_path &&
             !mover_->pathFinder->selected_path->empty())
             Game::target_station = mover_->pathFinder->selected_path->last();
-        world_->step();
+        if (options_.stepFrame)
+            options_.stepFrame(*world_);
+        else
+            world_->step();
     }
     return done();
 }

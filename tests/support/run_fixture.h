@@ -46,6 +46,14 @@ struct RunOptions {
     int speedUnit = 0;       // "gameplay4"
     // Platform index among the start station's candidates; none: drawn.
     std::optional<int> startPlatform;
+    // Called on the new world before anything else: a window test installs
+    // the desktop frontend and the render, input and widget services here.
+    std::function<void(World&)> installServices;
+    // The head-up display from its template ("InputController", with the
+    // inset rig and the interface cues) instead of the one made in code.
+    bool hudFromTemplate = false;
+    // Runs one frame; a window test draws it. World::step when empty.
+    std::function<void(World&)> stepFrame;
 };
 
 struct LeverMove {
@@ -102,6 +110,7 @@ public:
 
 private:
     void buildHud();
+    bool hudFromTemplate();
     void setThrottle(float t);
 
     RunOptions options_;

@@ -322,6 +322,15 @@ TEST_F(PlayerTrain, EndsOfRunStoreTheirResults) {
     EXPECT_EQ(Game::inputController->reportMenuManager->simulationCompletedValue->text, "1");
 }
 
+TEST_F(PlayerTrain, AnIndexPastTheCutJourneyIsRefusedNotReadPast) {
+    LogCapture log;
+    const int32_t at = Game::next_station_index;
+    Game::next_station_index = 7;  // a journey of two stations
+    p().pathFoundEventFired();
+    EXPECT_TRUE(log.contains("outside a list of 2"));
+    Game::next_station_index = at;
+}
+
 TEST_F(PlayerTrain, DoorLeavesOfEveryCarAreCollectedBySide) {
     world().runFrames(60);  // the first stop's leaves have swung shut
     const size_t cars = Game::player->parent()->getComponentsInChildren<TrainLength>().size();
