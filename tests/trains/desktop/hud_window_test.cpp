@@ -5,6 +5,8 @@
 // (else the temporary folder); and mouse drags on the levers through SDL.
 #include <gtest/gtest.h>
 
+#include "support/xvfb.h"
+
 #if defined(VELKIRA_HAVE_DESKTOP)
 
 #include <SDL.h>
@@ -49,59 +51,8 @@ namespace {
 class Xvfb : public ::testing::Environment {
 public:
     static inline std::string failure;
-    void SetUp() override {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            failure = "no pipe for Xvfb";
-            return;
-        }
-        std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x720x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        if (rc != 0) {
-            ::close(fds[0]);
-            failure = "Xvfb could not be started (package xvfb)";
-            pid_ = 0;
-            return;
-        }
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (::poll(&p, 1, 60000) > 0) {
-            char buf[16];
-            ssize_t n = ::read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            number.append(buf, static_cast<size_t>(n));
-            if (number.find('\n') != std::string::npos) break;
-        }
-        ::close(fds[0]);
-        while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-        if (number.empty()) {
-            failure = "Xvfb did not report a display within a minute";
-            return;
-        }
-        ::setenv("DISPLAY", (":" + number).c_str(), 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::setenv("SDL_VIDEODRIVER", "x11", 1);
-        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ::setenv("ALSOFT_DRIVERS", "null", 1);
-    }
-    void TearDown() override {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-    }
+    void SetUp() override { failure = test::startXvfb(pid_); }
+    void TearDown() override { test::stopXvfb(pid_); }
 
 private:
     pid_t pid_ = 0;
