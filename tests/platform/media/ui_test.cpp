@@ -12,38 +12,15 @@
 #include "platform/media/physics.h"
 #include "platform/media/ui.h"
 #include "platform/core/world.h"
+#include "widget_fixture.h"
 
 using namespace vk;
 
 namespace {
 
-struct UiFixture {
-    World world;
-    UiSystem& ui;
-    Input& input;
-    explicit UiFixture(std::optional<InputScript> script = std::nullopt)
-        : ui(prepare(world, std::move(script))), input(world.require<Input>()) {
-        ui.setScreenSize({800, 600});
-    }
-    static UiSystem& prepare(World& w, std::optional<InputScript> script) {
-        installInput(w, {}, std::move(script));
-        return installUi(w);
-    }
-    Canvas& canvas(const std::string& name, int order = 0) {
-        auto& c = world.create(name).addComponent<Canvas>();
-        c.sortingOrder = order;
-        return c;
-    }
-    // A widget of the given size centred at (x, y) in screen pixels of a 1:1 canvas.
-    template <class G = UiImage>
-    G& widget(const std::string& name, GameObject& parent, Vec2 centre, Vec2 size) {
-        auto& g = world.create(name, &parent.transform());
-        auto& r = g.addComponent<RectTransform>();
-        r.anchorMin = r.anchorMax = {0, 0};  // the parent's lower-left corner
-        r.sizeDelta = size;
-        r.setAnchoredPosition(centre);
-        return g.addComponent<G>();
-    }
+// The shared widget world, under the name these tests have always used.
+struct UiFixture : test::WidgetWorld {
+    using WidgetWorld::WidgetWorld;
 };
 
 float polygonArea(const std::vector<Vec2>& p) {
