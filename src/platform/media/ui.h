@@ -555,9 +555,9 @@ private:
         std::vector<Ref<Selectable>> held;       // shown pressed until the release
         Vec2 pressPosition;
         int dropdownRow = -2;  // press on an open list: the row, -1 outside; -2 none
-        Ref<GameObject> dragTarget;  // would take a drag of this press
+        Ref<GameObject> dragTarget{};  // would take a drag of this press
         bool dragging = false;
-        Vec2 last;                   // where the pointer was at the last move
+        Vec2 last{};                 // where the pointer was at the last move
     };
     // The topmost graphic under a point that takes the pointer, nullptr where
     // a debug-overlay button lies above.

@@ -213,7 +213,9 @@ TEST(ScrollView, RowsOutsideTheViewportAreNeitherDrawnNorHit) {
     w.world.find("list")->transform().setLocalScale({0.5f, 0.5f, 1});
     w.ui.forceUpdateCanvases();
     for (const UiDrawItem& item : w.ui.drawList())
-        if (item.clip) EXPECT_EQ(*item.clip, (Rect{325, 200, 150, 200}));
+        if (item.clip) {
+            EXPECT_EQ(*item.clip, (Rect{325, 200, 150, 200}));
+        }
 }
 
 }  // namespace
