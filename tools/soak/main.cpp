@@ -138,6 +138,7 @@ struct Watched {
     bool standFailed = false;   // the current stand broke the rule
     int failedStands = 0;       // over the limit without a train ahead that moves
     std::string waitsFor;       // the train it waits for in its current long stand
+    double waitedAt = -1;       // when it last waited for a train in this stand
     double lastArrival = 0;
     double longestWithoutArrival = 0;
     bool noArrivalFailed = false;
@@ -195,14 +196,36 @@ std::string blockerOf(const TrainPathFinder* pf) {
     return first;
 }
 
+// The first other train holding an item of `p`.
+std::string heldBy(const PathType& p, const TrainController* self) {
+    for (size_t j = 0; j < p.path.size(); ++j) {
+        const TrackItem* it = p.item(j);
+        if (!it) continue;
+        for (int h = 0; h < it->getSubscribedNumber(); ++h) {
+            const TrackItem* holder = it->getSubscribedItem(h);
+            const TrainController* tc = holder ? holder->getTrainController() : nullptr;
+            if (tc && tc != self) return tc->name();
+        }
+    }
+    return {};
+}
+
 // The train a standing train waits for: the one beside or holding the
-// platform every candidate ends at, else the one its path finder depends on.
+// platform every candidate ends at, else the one its path finder depends on,
+// else the first other train holding an item of its last search's
+// candidates (a train at a red signal short of a stretch another holds).
 std::string waitsForOf(const Watched& w) {
     TrainPathFinder* pf = w.mover->pathFinder.get();
     const std::string blocker = blockerOf(pf);
     if (!blocker.empty()) return blocker;
     TrainController* dep = pf ? pf->dependantTrain.get() : nullptr;
-    return dep ? dep->name() : std::string();
+    if (dep) return dep->name();
+    if (pf)
+        for (const PathPtr& c : pf->paths) {
+            std::string holder = c ? heldBy(*c, w.mover) : std::string();
+            if (!holder.empty()) return holder;
+        }
+    return {};
 }
 
 // Trains that stand and wait for each other in a ring, starting from `start`;
@@ -473,6 +496,7 @@ int main(int argc, char** argv) {
             if (stand > w.longestStand) w.longestStand = stand;
             if (stand > opt.standstill) {
                 w.waitsFor = waitsForOf(w);
+                if (!w.waitsFor.empty()) w.waitedAt = now;
                 if (!w.longStandReported) {
                     TrainPathFinder* pf = w.mover->pathFinder.get();
                     std::printf("%s %-40s stands for %.0f s: state %d, path %d, target %d, at %s %.1f%s%s\n",
@@ -488,7 +512,10 @@ int main(int argc, char** argv) {
                 auto ahead = std::find_if(trains.begin(), trains.end(),
                                           [&](const Watched& o) { return o.name == w.waitsFor; });
                 const bool aheadMoves = ahead != trains.end() && now - ahead->lastMoved < kMovingWithin;
-                if (!aheadMoves && !w.standFailed) {
+                // The train ahead has just cleared the way: a search and the
+                // start take a few seconds.
+                const bool justCleared = w.waitsFor.empty() && w.waitedAt >= 0 && now - w.waitedAt < kMovingWithin;
+                if (!aheadMoves && !justCleared && !w.standFailed) {
                     w.standFailed = true;
                     ++w.failedStands;
                     const auto ring = ringFrom(trains, static_cast<size_t>(&w - trains.data()), now);
@@ -507,6 +534,7 @@ int main(int argc, char** argv) {
                 w.longStandReported = false;
                 w.standFailed = false;
                 w.waitsFor.clear();
+                w.waitedAt = -1;
             }
             const double dry = now - w.lastArrival;
             if (dry > w.longestWithoutArrival) w.longestWithoutArrival = dry;
