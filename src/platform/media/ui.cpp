@@ -706,7 +706,12 @@ bool overlaps(const Rect& a, const Rect& b) {
 
 // What a component is to the layout, by its dynamic type, looked up once per
 // type: dynamic casts compare type names and were most of a layout's cost.
-enum : uint8_t { kIsRect = 1, kIsCanvas = 2, kIsGroup = 4, kIsSelectable = 8, kIsGraphic = 16, kIsLayout = 32 };
+enum : uint8_t {
+    kIsRect = 1, kIsCanvas = 2, kIsGroup = 4, kIsSelectable = 8, kIsGraphic = 16,
+    kIsLayout = 32,       // a layout element, group or fitter
+    kMeasures = 64,       // a layout group or fitter: it reads its own graphics' sizes
+    kMeasuresBelow = 128  // a layout group: it reads its children's graphics' sizes too
+};
 uint8_t kindsOf(const Component& c) {
     // A handful of types make up an interface: a short list beats hashing.
     static std::vector<std::pair<const std::type_info*, uint8_t>> known;
@@ -720,7 +725,9 @@ uint8_t kindsOf(const Component& c) {
                 (dynamic_cast<const LayoutElement*>(&c) || dynamic_cast<const ContentSizeFitter*>(&c) ||
                          dynamic_cast<const LayoutGroup*>(&c)
                      ? kIsLayout
-                     : 0);
+                     : 0) |
+                (dynamic_cast<const ContentSizeFitter*>(&c) || dynamic_cast<const LayoutGroup*>(&c) ? kMeasures : 0) |
+                (dynamic_cast<const LayoutGroup*>(&c) ? kMeasuresBelow : 0);
     known.emplace_back(t, k);
     return k;
 }
@@ -771,11 +778,23 @@ void UiSystem::gatherInputs(std::vector<float>& out) const {
     put(screen.x, screen.y);
     const Dropdown* d = openDropdown_.get();
     put(d ? static_cast<double>(reinterpret_cast<std::uintptr_t>(d) & 0xFFFFFF) : -1.0, d ? d->options.size() : 0);
+    // Whether anything measures a graphic here (a group or fitter on it, a
+    // group on its parent): only then do its text and sprite size matter.
+    auto measuring = [&](const GameObject& g) {
+        bool own = false;
+        for (auto& comp : g.components())
+            if (comp->enabled() && (kindsOf(*comp) & kMeasures)) own = true;
+        if (own || !g.parent()) return own;
+        for (auto& comp : g.parent()->components())
+            if (comp->enabled() && (kindsOf(*comp) & kMeasuresBelow)) return true;
+        return false;
+    };
     auto object = [&](const GameObject& g) {
         const Transform& t = g.transform();
         Vec3 p = t.localPosition(), sc = t.localScale();
         Quat q = t.localRotation();
         put(p.x, p.y, p.z, sc.x, sc.y, q.x, q.y, q.z, q.w);
+        int measured = -1;  // not yet known
         for (auto& comp : g.components()) {
             uint8_t k = kindsOf(*comp);
             if (!k) continue;
@@ -804,6 +823,10 @@ void UiSystem::gatherInputs(std::vector<float>& out) const {
             } else if (k & kIsSelectable) {
                 auto* sel = static_cast<const Selectable*>(comp.get());
                 put(static_cast<double>(reinterpret_cast<std::uintptr_t>(sel->targetGraphic.get()) & 0xFFFFFF));
+            }
+            if ((k & kIsGraphic) && !(k & kIsLayout)) {
+                if (measured < 0) measured = measuring(g) ? 1 : 0;
+                if (!measured) continue;
             }
             if (k & (kIsGraphic | kIsLayout)) {
                 // What layout groups and fitters read, appended by their own code.
