@@ -14,6 +14,8 @@ class AdScript : public Component {
 public:
     static void describe(Fields<AdScript>&) {}
     inline static bool adscriptCreateBanner = true;
+    // Set until the first menu start of the process has made the advert object.
+    inline static bool adscriptInit = true;
 
     // The banner and the interstitial. Until the advertising service exists
     // they only keep count, which tells a run's hand-over what was asked.

@@ -1,0 +1,117 @@
+// The screen switcher on the real menu scene: first-run defaults and start
+// counters, the first screen, DrawMenu's bookkeeping and the back key on a
+// screen.
+#include <gtest/gtest.h>
+
+#include "menus/main_menu.h"
+#include "menus/menu_plm.h"
+#include "menus/menu_screen.h"
+#include "menus/ui_manager.h"
+#include "services/ad_script.h"
+#include "support/menu_fixture.h"
+
+namespace vk {
+namespace {
+
+using test::MenuWorld;
+
+TEST(ScreenSwitcher, FirstStartWritesTheDefaultsCountsTheStartAndDrawsTheMainMenu) {
+    MenuWorld m;
+    m.start();
+    Preferences& p = m.prefs();
+    EXPECT_EQ(p.getInt("initPref1"), 1);
+    EXPECT_EQ(p.getInt("popCount"), 1);
+    EXPECT_EQ(p.getInt("UpdateVersionCount"), 1);
+    EXPECT_EQ(p.getInt("showAd"), 1);
+    const int gameplay[] = {0, 1, 0, 0, 0, 0};
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(p.hasKey("gameplay" + std::to_string(i)));
+        EXPECT_EQ(p.getInt("gameplay" + std::to_string(i)), gameplay[i]) << i;
+    }
+    EXPECT_EQ(p.getInt("graphics"), 1);
+    EXPECT_FLOAT_EQ(p.getFloat("sound0"), 0.7f);
+    EXPECT_FLOAT_EQ(p.getFloat("sound1"), 0.7f);
+    for (int i = 0; i <= 14; ++i) EXPECT_EQ(p.getInt("camera" + std::to_string(i)), 1) << i;
+    EXPECT_FALSE(p.hasKey("camera15"));
+    EXPECT_EQ(p.getInt("gamedata_to"), 3);
+    EXPECT_EQ(p.getInt("gamedata_noc"), 4);
+    EXPECT_TRUE(p.hasKey("DownloadRange"));
+
+    UIManager& ui = m.switcher();
+    EXPECT_EQ(ui.currentMenu, MenuType::MainMenu);
+    ASSERT_TRUE(ui.mainmenu);
+    EXPECT_TRUE(ui.mainmenu->gameObject().activeSelf());
+    for (int i = 1; i < kMenuTypeCount; ++i) {
+        GameObject* o = ui.screenObject(static_cast<MenuType>(i));
+        ASSERT_NE(o, nullptr) << i;
+        // Only the store's object stays active beside the drawn screen.
+        EXPECT_EQ(o->activeSelf(), i == static_cast<int>(MenuType::DownloadManager)) << o->name();
+    }
+    EXPECT_EQ(ui.screenObject(MenuType::DownloadManager)->name(), UIManager::kStoreScreenName);
+}
+
+TEST(ScreenSwitcher, AStartWithTheMarkerWritesNoDefaultEvenWithKeysMissing) {
+    auto prefs = std::make_shared<MemoryPreferences>();
+    prefs->setInt("initPref1", 1);
+    prefs->setInt("popCount", 4);
+    MenuWorld m(prefs);
+    m.start();
+    EXPECT_FALSE(prefs->hasKey("showAd"));
+    EXPECT_FALSE(prefs->hasKey("camera0"));
+    EXPECT_FALSE(prefs->hasKey("graphics"));
+    EXPECT_EQ(prefs->getInt("popCount"), 5);
+}
+
+TEST(ScreenSwitcher, DrawMenuKeepsThePreviousScreenAndDrawsNothingForTheStoreListAndDetails) {
+    MenuWorld m;
+    m.start();
+    UIManager& ui = m.switcher();
+    for (MenuType t : {MenuType::DownloadManagerList, MenuType::DownloadManagerDetails}) {
+        ui.DrawMenu(MenuType::MainMenu);
+        ui.DrawMenu(t);
+        EXPECT_EQ(ui.currentMenu, t);
+        EXPECT_EQ(ui.previousMenu, MenuType::MainMenu);
+        EXPECT_FALSE(ui.screenObject(t)->activeSelf());
+    }
+    ui.DrawMenu(static_cast<MenuType>(40));
+    EXPECT_EQ(static_cast<int>(ui.currentMenu), 40);
+}
+
+TEST(ScreenSwitcher, OnlyTheFirstDrawOfAMenuSceneRequestsAnInterstitial) {
+    MenuWorld m;
+    m.start();
+    ASSERT_TRUE(UIManager::adObject);
+    EXPECT_EQ(UIManager::adObject->interstitialsRequested, 1);
+    m.switcher().DrawMenu(MenuType::OptionsMenu);
+    EXPECT_EQ(UIManager::adObject->interstitialsRequested, 1);
+}
+
+TEST(ScreenSwitcher, ABackKeyOnABareScreenReturnsToTheMainMenuWithoutOpeningTheExitDialog) {
+    MenuWorld m;
+    m.start();
+    UIManager& ui = m.switcher();
+    ui.mainmenu->ClearScreen();
+    ui.DrawMenu(MenuType::OptionsMenu);
+    m.step();
+    ASSERT_TRUE(ui.screenObject(MenuType::OptionsMenu)->activeSelf());
+    m.back();
+    EXPECT_EQ(ui.currentMenu, MenuType::MainMenu);
+    EXPECT_FALSE(ui.screenObject(MenuType::OptionsMenu)->activeSelf());
+    EXPECT_TRUE(ui.mainmenu->gameObject().activeSelf());
+    EXPECT_FALSE(ui.mainmenu->is_exitMenu);
+}
+
+TEST(ScreenSwitcher, BindClickReplacesCodeListenersOnly) {
+    MenuWorld m;
+    m.start();
+    Button& b = m.world().create("b").addComponent<Button>();
+    int first = 0, second = 0;
+    MenuScreen::bindClick(&b, [&] { ++first; });
+    MenuScreen::bindClick(&b, [&] { ++second; });
+    b.press();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+}
+
+}  // namespace
+}  // namespace vk
