@@ -3,7 +3,8 @@
 
 The station screen's weather and time-of-day pictures, one per value the
 carousels offer (Clear, Overcast, Rain, Fog; Morning, Noon, Evening, Night),
-and the carousel arrows. Every picture is made here from shapes (no fonts,
+the carousel arrows, the stop toggles' box and tick, and the sub-level
+indicators' dot and ring (white: the screens tint them). Every picture is made here from shapes (no fonts,
 no pictures from elsewhere), drawn four times larger and scaled down for
 smooth edges: a flat sky, a low skyline, a platform edge and the scene's
 own sign (sun, clouds, rain, fog banks, moon).
@@ -175,6 +176,32 @@ def arrow(left):
     return c.resize((96, 96), Image.LANCZOS)
 
 
+def small(draw, size=96):
+    c = Image.new("RGBA", (size * SS, size * SS), (0, 0, 0, 0))
+    draw(ImageDraw.Draw(c), size * SS)
+    return c.resize((size, size), Image.LANCZOS)
+
+
+def check_box(d, n):
+    d.rounded_rectangle([6 * SS, 6 * SS, n - 6 * SS, n - 6 * SS], radius=14 * SS, outline=(255, 255, 255, 255),
+                        width=7 * SS)
+
+
+def check_mark(d, n):
+    pts = [(0.24, 0.52), (0.43, 0.70), (0.78, 0.30)]
+    d.line([(x * n, y * n) for x, y in pts], fill=(255, 255, 255, 255), width=11 * SS, joint="curve")
+    for x, y in (pts[0], pts[2]):
+        d.ellipse([x * n - 5.5 * SS, y * n - 5.5 * SS, x * n + 5.5 * SS, y * n + 5.5 * SS], fill=(255, 255, 255, 255))
+
+
+def dot(d, n):
+    d.ellipse([4 * SS, 4 * SS, n - 4 * SS, n - 4 * SS], fill=(255, 255, 255, 255))
+
+
+def ring(d, n):
+    d.ellipse([4 * SS, 4 * SS, n - 4 * SS, n - 4 * SS], outline=(255, 255, 255, 255), width=8 * SS)
+
+
 PICTURES = {
     "weather_clear.png": weather_clear,
     "weather_overcast.png": weather_overcast,
@@ -186,6 +213,10 @@ PICTURES = {
     "time_night.png": time_night,
     "arrow_left.png": lambda: arrow(True),
     "arrow_right.png": lambda: arrow(False),
+    "check_box.png": lambda: small(check_box),
+    "check_mark.png": lambda: small(check_mark),
+    "dot.png": lambda: small(dot),
+    "ring.png": lambda: small(ring),
 }
 
 
