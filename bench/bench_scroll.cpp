@@ -90,6 +90,8 @@ void BM_ScrolledListFrame(benchmark::State& state) {
     state.counters["drawn items"] = static_cast<double>(s.ui->drawList().size());
     state.counters["layouts per frame"] =
         benchmark::Counter(static_cast<double>(s.ui->layoutCount()), benchmark::Counter::kAvgIterations);
+    state.counters["group layouts per frame"] =
+        benchmark::Counter(static_cast<double>(s.ui->groupLayoutCount()), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ScrolledListFrame)->Arg(200)->Unit(benchmark::kMicrosecond);
 

@@ -1211,6 +1211,12 @@ struct GlRenderBackend::Impl {
             drawDropdownOption(item);
             return;
         }
+        if (item.kind == UiDrawItem::Kind::DropdownScrollBar) {
+            float x0 = item.corners[0].x, y0 = item.corners[0].y, x1 = item.corners[2].x, y1 = item.corners[2].y;
+            uiRect({std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)},
+                   Color(0.35f, 0.38f, 0.42f, 1));
+            return;
+        }
         const Graphic* g = item.graphic.get();
         if (!g || !g->isActiveAndEnabled()) return;
         if (auto* img = dynamic_cast<const UiImage*>(g)) drawImage(*img, item);

@@ -616,7 +616,12 @@ bool Dropdown::expanded() const {
 
 void Dropdown::show() {
     auto* ui = world().service<UiSystem>();
-    if (ui && isInteractable()) ui->openDropdown_ = Ref<Dropdown>(this);
+    if (!ui || !isInteractable()) return;
+    ui->openDropdown_ = Ref<Dropdown>(this);
+    // The chosen option in view, as near the top as the list allows.
+    ListPlace place = listPlace();
+    scroll_ = 0;
+    scrollBy(place.row * static_cast<float>(value_));
 }
 
 void Dropdown::hide() {
@@ -624,13 +629,46 @@ void Dropdown::hide() {
     if (ui && ui->openDropdown_.get() == this) ui->openDropdown_.reset();
 }
 
+Dropdown::ListPlace Dropdown::listPlace() const {
+    ListPlace place;
+    auto* r = getComponent<RectTransform>();
+    if (!r) return place;
+    Rect box = r->screenRect();
+    place.row = box.height;
+    float whole = box.height * static_cast<float>(options.size());
+    auto* ui = world().service<UiSystem>();
+    float screenTop = ui ? ui->screenSize().y : box.y + box.height + whole;
+    float below = std::max(0.0f, box.y), above = std::max(0.0f, screenTop - (box.y + box.height));
+    if (whole <= below || (whole > above && below >= above)) {
+        // Whole rows only, and at least one, so a row is never cut by the screen's edge.
+        float shown = std::min(whole, std::max(1.0f, std::floor(below / std::max(box.height, 1e-3f))) * box.height);
+        place.viewport = {box.x, box.y - shown, box.width, shown};
+    } else {
+        float shown = std::min(whole, std::max(1.0f, std::floor(above / std::max(box.height, 1e-3f))) * box.height);
+        place.viewport = {box.x, box.y + box.height, box.width, shown};
+    }
+    return place;
+}
+
+Rect Dropdown::optionViewport() const { return listPlace().viewport; }
+
+float Dropdown::maxScroll() const {
+    ListPlace place = listPlace();
+    return std::max(0.0f, place.row * static_cast<float>(options.size()) - place.viewport.height);
+}
+
+void Dropdown::scrollBy(float pixels) {
+    if (!std::isfinite(pixels)) return;
+    scroll_ = std::clamp(scroll_ + pixels, 0.0f, maxScroll());
+}
+
 std::vector<Rect> Dropdown::optionScreenRects() const {
     std::vector<Rect> rows;
-    auto* r = getComponent<RectTransform>();
-    if (!r) return rows;
-    Rect box = r->screenRect();
+    ListPlace place = listPlace();
+    if (!getComponent<RectTransform>()) return rows;
+    float top = place.viewport.y + place.viewport.height + std::clamp(scroll_, 0.0f, maxScroll());
     for (size_t i = 0; i < options.size(); ++i)
-        rows.push_back({box.x, box.y - box.height * static_cast<float>(i + 1), box.width, box.height});
+        rows.push_back({place.viewport.x, top - place.row * static_cast<float>(i + 1), place.viewport.width, place.row});
     return rows;
 }
 
@@ -764,10 +802,12 @@ std::vector<int> hierarchyKey(const GameObject& g) {
 
 }  // namespace
 
-void UiSystem::gatherInputs(std::vector<float>& out) const {
+void UiSystem::gatherInputs(std::vector<float>& out, std::vector<float>& poses) const {
     // Written by index into storage kept from the last time (no growth once warm).
     size_t n = 0;
     out.resize(std::max(out.size(), inputs_.size() + 64));
+    poses.clear();
+    auto pose = [&](auto... v) { ((poses.push_back(static_cast<float>(v))), ...); };
     auto put = [&](auto... v) {
         if (n + sizeof...(v) > out.size()) out.resize(out.size() * 2 + sizeof...(v));
         float* p = out.data() + n;
@@ -777,7 +817,8 @@ void UiSystem::gatherInputs(std::vector<float>& out) const {
     Vec2 screen = screenSize();
     put(screen.x, screen.y);
     const Dropdown* d = openDropdown_.get();
-    put(d ? static_cast<double>(reinterpret_cast<std::uintptr_t>(d) & 0xFFFFFF) : -1.0, d ? d->options.size() : 0);
+    pose(d ? static_cast<double>(reinterpret_cast<std::uintptr_t>(d) & 0xFFFFFF) : -1.0, d ? d->options.size() : 0);
+    if (d) pose(d->scrollOffset());
     // Whether anything measures a graphic here (a group or fitter on it, a
     // group on its parent): only then do its text and sprite size matter.
     auto measuring = [&](const GameObject& g) {
@@ -789,11 +830,22 @@ void UiSystem::gatherInputs(std::vector<float>& out) const {
             if (comp->enabled() && (kindsOf(*comp) & kMeasuresBelow)) return true;
         return false;
     };
+    // A layout group places its children: their positions are its inputs.
+    // Anywhere else a pose only moves what is drawn (a scrolled list's
+    // content), which needs no layout of the groups.
+    auto placedByGroup = [&](const GameObject& g) {
+        if (!g.parent()) return false;
+        for (auto& comp : g.parent()->components())
+            if (comp->enabled() && (kindsOf(*comp) & kMeasuresBelow)) return true;
+        return false;
+    };
     auto object = [&](const GameObject& g) {
         const Transform& t = g.transform();
         Vec3 p = t.localPosition(), sc = t.localScale();
         Quat q = t.localRotation();
-        put(p.x, p.y, p.z, sc.x, sc.y, q.x, q.y, q.z, q.w);
+        bool grouped = placedByGroup(g);
+        if (grouped) put(p.x, p.y);
+        pose(p.x, p.y, p.z, sc.x, sc.y, q.x, q.y, q.z, q.w);
         int measured = -1;  // not yet known
         for (auto& comp : g.components()) {
             uint8_t k = kindsOf(*comp);
@@ -801,7 +853,9 @@ void UiSystem::gatherInputs(std::vector<float>& out) const {
             if (k & kIsRect) {
                 auto* r = static_cast<const RectTransform*>(comp.get());
                 put(r->anchorMin.x, r->anchorMin.y, r->anchorMax.x, r->anchorMax.y, r->pivot.x, r->pivot.y,
-                    r->sizeDelta.x, r->sizeDelta.y, r->anchored_.x, r->anchored_.y);
+                    r->sizeDelta.x, r->sizeDelta.y);
+                if (grouped) put(r->anchored_.x, r->anchored_.y);
+                pose(r->anchored_.x, r->anchored_.y);
             } else if (k & kIsCanvas) {
                 auto* c = static_cast<const Canvas*>(comp.get());
                 put(static_cast<int>(c->scaleMode), c->referenceResolution.x, c->referenceResolution.y,
@@ -812,17 +866,17 @@ void UiSystem::gatherInputs(std::vector<float>& out) const {
                     Vec3 cp = cam->transform().position();
                     Quat cq = cam->transform().rotation();
                     Rect px = cam->pixelRect();
-                    put(cp.x, cp.y, cp.z, cq.x, cq.y, cq.z, cq.w, px.x, px.y, px.width, px.height, cam->fieldOfView,
-                        cam->orthographic, cam->orthographicSize, cam->aspect(), cam->nearClipPlane,
-                        cam->farClipPlane);
+                    put(px.x, px.y, px.width, px.height, cam->fieldOfView, cam->orthographic, cam->orthographicSize,
+                        cam->aspect(), cam->nearClipPlane, cam->farClipPlane);
+                    pose(cp.x, cp.y, cp.z, cq.x, cq.y, cq.z, cq.w);
                 }
             }
             else if (k & kIsGroup) {
                 auto* cg = static_cast<const CanvasGroup*>(comp.get());
-                put(cg->alpha, cg->blocksRaycasts, cg->ignoreParentGroups);
+                pose(cg->alpha, cg->blocksRaycasts, cg->ignoreParentGroups);
             } else if (k & kIsSelectable) {
                 auto* sel = static_cast<const Selectable*>(comp.get());
-                put(static_cast<double>(reinterpret_cast<std::uintptr_t>(sel->targetGraphic.get()) & 0xFFFFFF));
+                pose(static_cast<double>(reinterpret_cast<std::uintptr_t>(sel->targetGraphic.get()) & 0xFFFFFF));
             }
             if ((k & kIsGraphic) && !(k & kIsLayout)) {
                 if (measured < 0) measured = measuring(g) ? 1 : 0;
@@ -852,19 +906,23 @@ void UiSystem::gatherInputs(std::vector<float>& out) const {
 
 void UiSystem::updateCanvases() {
     uint64_t structure = world_.structureRevision();
-    gatherInputs(scratch_);
-    if (layouts_ > 0 && structure == inputsStructure_ && scratch_ == inputs_) return;
-    forceUpdateCanvases();
+    gatherInputs(scratch_, scratchPoses_);
+    bool same = layouts_ > 0 && structure == inputsStructure_ && scratch_ == inputs_;
+    if (same && scratchPoses_ == poses_) return;
+    rebuild(!same);
 }
 
-void UiSystem::forceUpdateCanvases() {
+void UiSystem::forceUpdateCanvases() { rebuild(true); }
+
+void UiSystem::rebuild(bool groups) {
     ++layouts_;
+    if (groups) ++groupLayouts_;
     // Placement writes Transforms (their x and y follow the rectangles), so
     // the inputs are read after it.
     struct After {
         UiSystem& ui;
         ~After() {
-            ui.gatherInputs(ui.inputs_);
+            ui.gatherInputs(ui.inputs_, ui.poses_);
             ui.inputsStructure_ = ui.world_.structureRevision();
         }
     } after{*this};
@@ -897,7 +955,8 @@ void UiSystem::forceUpdateCanvases() {
     std::vector<Canvas*> order;
     for (Root& r : roots) order.push_back(r.canvas);
     sortByStacking(order);
-    for (Canvas* c : order) applyLayout(c->gameObject());
+    if (groups)
+        for (Canvas* c : order) applyLayout(c->gameObject());
     for (Canvas* c : order) {
         Root& r = *std::find_if(roots.begin(), roots.end(), [c](const Root& x) { return x.canvas == c; });
         float sf = c->scaleFactor();
@@ -923,9 +982,12 @@ void UiSystem::forceUpdateCanvases() {
     if (d) {
         const Canvas* canvas = d->getComponent<RectTransform>() ? d->getComponent<RectTransform>()->canvas() : nullptr;
         auto rows = d->optionScreenRects();
+        Rect view = d->optionViewport();
         for (size_t i = 0; i < rows.size(); ++i) {
             const Rect& r = rows[i];
+            if (!overlaps(view, r)) continue;
             UiDrawItem item;
+            item.clip = view;
             item.kind = UiDrawItem::Kind::DropdownOption;
             item.dropdown = Ref<Dropdown>(d);
             item.option = static_cast<int>(i);
@@ -936,6 +998,25 @@ void UiSystem::forceUpdateCanvases() {
                             Vec2{r.x + r.width, r.y}};
             item.scaleFactor = canvas ? canvas->scaleFactor() : 1.0f;
             drawList_.push_back(item);
+        }
+        if (float most = d->maxScroll(); most > 0) {
+            // A thumb at the list's right edge: how much is shown and where.
+            float sf = canvas ? canvas->scaleFactor() : 1.0f;
+            float w = std::max(3.0f, 6.0f * sf);
+            float whole = view.height + most;
+            float h = std::max(view.height * view.height / whole, 2 * w);
+            float y = view.y + (view.height - h) * (1 - d->scrollOffset() / most);
+            UiDrawItem bar;
+            bar.kind = UiDrawItem::Kind::DropdownScrollBar;
+            bar.dropdown = Ref<Dropdown>(d);
+            bar.canvas = canvas;
+            bar.toScreen = translation({view.x + view.width - w - 2, y});
+            bar.local = {0, 0, w, h};
+            bar.corners = {Vec2{view.x + view.width - w - 2, y}, Vec2{view.x + view.width - w - 2, y + h},
+                           Vec2{view.x + view.width - 2, y + h}, Vec2{view.x + view.width - 2, y}};
+            bar.scaleFactor = sf;
+            bar.clip = view;
+            drawList_.push_back(bar);
         }
     }
 }
@@ -1079,7 +1160,7 @@ bool UiSystem::isPointerOverWidget(Vec2 p, const Camera* camera) const {
 
 int UiSystem::dropdownRowAt(Vec2 p) const {
     const Dropdown* d = openDropdown_.get();
-    if (!d) return -1;
+    if (!d || !d->optionViewport().contains(p)) return -1;
     auto rows = d->optionScreenRects();
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].contains(p)) return static_cast<int>(i);
@@ -1108,6 +1189,18 @@ void UiSystem::move(int id, Vec2 p) {
     PointerState& state = *it;
     Vec2 delta = p - state.last;
     state.last = p;
+    if (state.dropdownRow >= 0 || state.dropdownRow == -3) {
+        // A finger on the open list drags it, and chooses nothing then.
+        Dropdown* d = openDropdown_.get();
+        if (!d) return;
+        if (state.dropdownRow >= 0) {
+            if ((p - state.pressPosition).length() < dragThreshold || d->maxScroll() <= 0) return;
+            state.dropdownRow = -3;
+            delta = p - state.pressPosition;
+        }
+        d->scrollBy(delta.y);
+        return;
+    }
     GameObject* target = state.dragTarget.get();
     if (!target) return;
     PointerEvent e{id, p, state.pressPosition, target, delta};
@@ -1142,7 +1235,11 @@ void UiSystem::move(int id, Vec2 p) {
 }
 
 void UiSystem::scroll(Vec2 p, Vec2 notches) {
-    if (openDropdown_) return;
+    if (Dropdown* d = openDropdown_.get()) {
+        // The wheel turned up shows the options above.
+        if (d->optionViewport().contains(p)) d->scrollBy(-notches.y * d->optionViewport().height / 4);
+        return;
+    }
     const Graphic* hit = pointerTargetAt(p);
     GameObject* target = hit ? handlerUp<ScrollHandler>(&hit->gameObject()) : nullptr;
     if (!target) return;
@@ -1212,6 +1309,7 @@ void UiSystem::release(int id, Vec2 p, bool canceled) {
     if (state.dropdownRow != -2) {
         Dropdown* d = openDropdown_.get();
         if (!d || canceled) return;
+        if (state.dropdownRow == -3) return;  // it was scrolled
         int row = dropdownRowAt(p);
         if (row >= 0 && row == state.dropdownRow)
             d->choose(row);

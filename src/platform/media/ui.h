@@ -458,9 +458,19 @@ public:
     bool expanded() const;
     void show();
     void hide();
-    // The option rows' screen rectangles while expanded: one row of the
-    // drop-down's size per option, going down from its lower edge.
+    // The open list stays on the screen: it goes down from the drop-down's
+    // lower edge when every row fits below, else up from its upper edge when
+    // they fit above, else it takes the taller side and scrolls (a drag on it
+    // or the wheel). `optionViewport` is where the list shows, in screen
+    // pixels; `optionScreenRects` gives one row of the drop-down's size per
+    // option, first at the top, moved by the scroll (rows outside the
+    // viewport are neither drawn nor hit).
+    Rect optionViewport() const;
     std::vector<Rect> optionScreenRects() const;
+    // Pixels the list is scrolled down by, within [0, maxScroll()].
+    float scrollOffset() const { return scroll_; }
+    float maxScroll() const;
+    void scrollBy(float pixels);
     void onPointerClick(const PointerEvent& e) override;
 
 protected:
@@ -470,13 +480,19 @@ protected:
 private:
     friend class UiSystem;
     void choose(int v);
+    struct ListPlace {
+        Rect viewport;
+        float row = 0;
+    };
+    ListPlace listPlace() const;
     int value_ = 0;
+    float scroll_ = 0;
 };
 
 // ---- The service
 
 struct UiDrawItem {
-    enum class Kind { Graphic, DropdownOption };
+    enum class Kind { Graphic, DropdownOption, DropdownScrollBar };
     Kind kind = Kind::Graphic;
     Ref<Graphic> graphic;                // Kind::Graphic (empty once destroyed)
     Ref<Dropdown> dropdown;              // Kind::DropdownOption
@@ -511,8 +527,11 @@ public:
     // canvas and group settings, the screen, the open drop-down); a text's
     // or colour's change needs none. The frame hooks call this.
     void updateCanvases();
-    // Layouts made so far (a figure for tests and benchmarks).
+    // Layouts made so far (a figure for tests and benchmarks), and of them
+    // those that ran the layout groups: a pose that no group reads (a list
+    // scrolled, a panel moved) only places and draws again.
     int64_t layoutCount() const { return layouts_; }
+    int64_t groupLayoutCount() const { return groupLayouts_; }
     const std::vector<UiDrawItem>& drawList() const { return drawList_; }
 
     // Raycast-target graphics under a screen point, topmost first.
@@ -554,7 +573,7 @@ private:
         std::vector<Ref<Component>> upHandlers;  // hear the release, whatever happens meanwhile
         std::vector<Ref<Selectable>> held;       // shown pressed until the release
         Vec2 pressPosition;
-        int dropdownRow = -2;  // press on an open list: the row, -1 outside; -2 none
+        int dropdownRow = -2;  // press on an open list: the row, -1 outside; -2 none; -3 scrolling it
         Ref<GameObject> dragTarget{};  // would take a drag of this press
         bool dragging = false;
         Vec2 last{};                 // where the pointer was at the last move
@@ -584,10 +603,12 @@ private:
     void appendTree(const GameObject& obj, const Canvas& canvas, const Place& parent, float scaleFactor);
     std::vector<Canvas*> canvases_;  // enabled canvases, kept by their enable hooks
     // What the last layout was made from; compared by updateCanvases.
-    void gatherInputs(std::vector<float>& out) const;
-    std::vector<float> inputs_, scratch_;
+    // What the groups read, and the poses that only move what is drawn.
+    void gatherInputs(std::vector<float>& out, std::vector<float>& poses) const;
+    void rebuild(bool groups);
+    std::vector<float> inputs_, scratch_, poses_, scratchPoses_;
     uint64_t inputsStructure_ = 0;
-    int64_t layouts_ = 0;
+    int64_t layouts_ = 0, groupLayouts_ = 0;
 
     World& world_;
     std::optional<Vec2> screenSize_;

@@ -306,6 +306,44 @@ TEST(DesktopScreens, AClippedScrolledListWithAScrollBarAndAGridOfCards) {
     EXPECT_FALSE(near(shot->pixel(950, 500), kBlue, 0.03f)) << "the gap between the columns";
 }
 
+TEST(DesktopScreens, ALongDropdownListOpensWithinTheScreenAndScrolls) {
+    NEED_WINDOW();
+    Window w;
+    Camera& cam = w.camera("cam", {0, 0, -10}, {0, 0, 0}, 0);
+    cam.clearFlags = CameraClear::SolidColor;
+    cam.backgroundColor = kPanel;
+    Canvas& c = w.canvas("menu", nullptr, 0);
+    UiImage& box = w.panel("station", c.gameObject(), {640, 420}, {360, 48}, {0.97f, 0.97f, 0.97f, 1});
+    Text& caption = w.label("caption", box.gameObject(), {180, 24}, {330, 48}, "", 24);
+    caption.color = {0.12f, 0.12f, 0.12f, 1};
+    auto& dd = box.gameObject().addComponent<Dropdown>();
+    dd.captionText = Ref<Text>(&caption);
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) names.push_back("Station " + std::to_string(i + 1));
+    dd.addOptions(names);
+    dd.setValue(25);
+    w.frames(2);
+    dd.show();
+    w.frames(3);
+    auto shot = w.capture("velkira-long-dropdown.png");
+
+    Rect view = dd.optionViewport();
+    EXPECT_GE(view.y, 0);
+    EXPECT_LE(view.y + view.height, 720);
+    EXPECT_GT(view.height, 48 * 6);
+    // The chosen option leads the list, highlighted; the rows go on below it to the list's end.
+    const Color chosen{0.80f, 0.87f, 0.97f, 1}, row{0.97f, 0.97f, 0.97f, 1}, thumb{0.35f, 0.38f, 0.42f, 1};
+    int top = static_cast<int>(view.y + view.height);
+    EXPECT_TRUE(near(shot->pixel(480, top - 10), chosen, 0.03f)) << describe(shot->pixel(480, top - 10));
+    EXPECT_TRUE(near(shot->pixel(480, static_cast<int>(view.y) + 10), row, 0.03f));
+    EXPECT_TRUE(near(shot->pixel(640, static_cast<int>(view.y) - 4), kPanel, 0.02f)) << "nothing below the list";
+    // A thumb at the right edge shows where in the forty the list stands.
+    int thumbs = 0;
+    for (int y = static_cast<int>(view.y); y < top; ++y) thumbs += near(shot->pixel(815, y), thumb, 0.08f);
+    EXPECT_GT(thumbs, 20);
+    EXPECT_LT(thumbs, static_cast<int>(view.height) / 2);
+}
+
 }  // namespace
 }  // namespace vk
 

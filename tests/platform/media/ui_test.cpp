@@ -374,6 +374,90 @@ TEST(UiSystem, TogglesAndDropdownsFireOnlyForThePlayersChanges) {
     EXPECT_EQ(toggled.size(), 1u);
 }
 
+TEST(UiSystem, OpenDropdownListsStayOnTheScreenAndLongOnesScroll) {
+    // The screen is 800 x 600; drop-downs are 40 pixels tall.
+    struct Case {
+        const char* what;
+        float y;  // the drop-down's centre
+        int options;
+        Rect viewport;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"fits below", 500, 3, {300, 360, 200, 120}, false},
+        {"fits only above", 100, 5, {300, 120, 200, 200}, false},
+        {"fits nowhere: the taller side, whole rows", 340, 30, {300, 0, 200, 320}, true},
+        {"at the top edge", 580, 30, {300, 0, 200, 560}, true},
+    };
+    for (const Case& c : cases) {
+        UiFixture f;
+        Canvas& canvas = f.canvas("c");
+        auto& img = f.widget("dropdown", canvas.gameObject(), {400, c.y}, {200, 40});
+        auto& dd = img.gameObject().addComponent<Dropdown>();
+        std::vector<std::string> names;
+        for (int i = 0; i < c.options; ++i) names.push_back("Station " + std::to_string(i + 1));
+        dd.addOptions(names);
+        f.world.step();
+        dd.show();
+        EXPECT_EQ(dd.optionViewport(), c.viewport) << c.what;
+        EXPECT_EQ(dd.maxScroll() > 0, c.scrolls) << c.what;
+        auto rows = dd.optionScreenRects();
+        ASSERT_EQ(rows.size(), static_cast<size_t>(c.options));
+        EXPECT_EQ(rows[0].y + rows[0].height, c.viewport.y + c.viewport.height) << c.what;  // first option on top
+    }
+
+    UiFixture f;
+    Canvas& canvas = f.canvas("c");
+    auto& img = f.widget("dropdown", canvas.gameObject(), {400, 340}, {200, 40});
+    auto& dd = img.gameObject().addComponent<Dropdown>();
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i) names.push_back("Station " + std::to_string(i + 1));
+    dd.addOptions(names);
+    std::vector<int> chosen;
+    dd.onValueChanged += [&](int v) { chosen.push_back(v); };
+    dd.setValue(20);
+    f.world.step();
+    dd.show();
+    // Opened on the chosen option, in view.
+    Rect view = dd.optionViewport();
+    Rect twenty = dd.optionScreenRects()[20];
+    EXPECT_EQ(twenty.y + twenty.height, view.y + view.height);  // at the top of the list
+    EXPECT_EQ(dd.scrollOffset(), 800);
+
+    // A drag on the list scrolls it and chooses nothing.
+    auto count = [&](UiDrawItem::Kind k) {
+        return std::count_if(f.ui.drawList().begin(), f.ui.drawList().end(), [k](auto& i) { return i.kind == k; });
+    };
+    f.world.step();
+    EXPECT_EQ(count(UiDrawItem::Kind::DropdownOption), 8);  // only the rows in view, and a scroll bar
+    EXPECT_EQ(count(UiDrawItem::Kind::DropdownScrollBar), 1);
+    float before = dd.scrollOffset();
+    f.input.beginTouch(0, {400, 100});
+    f.world.step();
+    for (float y = 100; y >= 20; y -= 20) {
+        f.input.moveTouch(0, {400, y});
+        f.world.step();
+    }
+    f.input.endTouch(0);
+    f.world.step();
+    EXPECT_FLOAT_EQ(dd.scrollOffset(), before - 80);  // the finger went down 80 pixels: the rows followed
+    EXPECT_TRUE(dd.expanded());
+    EXPECT_TRUE(chosen.empty());
+
+    // The wheel turned up shows earlier options; far past the start it stops there.
+    f.input.moveMouse({400, 200});
+    f.input.scrollWheel(+100);
+    f.world.step();
+    EXPECT_EQ(dd.scrollOffset(), 0);
+    // A tap on a row chooses it; one beside the list's shown rows closes it.
+    f.input.beginTouch(0, {400, 300});  // the top row in view: option 0
+    f.world.step();
+    f.input.endTouch(0);
+    f.world.step();
+    EXPECT_EQ(chosen, (std::vector<int>{0}));
+    EXPECT_FALSE(dd.expanded());
+}
+
 TEST(DebugOverlay, ButtonsClickWhenTheScriptTapsThem) {
     // The overlay measures from the top-left: a button at y 100..160 lies at screen y 440..500.
     auto script = parseInputScript("at frame 3 tap 60 470\nat frame 6 tap 60 470\nat frame 9 tap 300 300\n");
@@ -683,24 +767,28 @@ TEST(UiSystem, CanvasesAreLaidOutOnlyWhenSomethingPlacementDependsOnChanged) {
         const char* what;
         std::function<void(PressFixture&)> change;
         bool laysOut;
+        bool runsGroups;  // a pose no group reads only places and draws again
     };
     const Case cases[] = {
-        {"nothing", [](PressFixture&) {}, false},
-        {"a text", [&](PressFixture&) { caption.setText("88 km/h"); }, false},
-        {"a colour", [](PressFixture& f) { f.face.color = Color::red(); }, false},
-        {"a moved widget", [](PressFixture& f) { f.face.rectTransform().setAnchoredPosition({10, 10}); }, true},
-        {"a moved Transform", [](PressFixture& f) { f.panel.transform().setLocalPosition({5, 5, 0}); }, true},
-        {"a resized widget", [](PressFixture& f) { f.face.rectTransform().sizeDelta = {80, 80}; }, true},
-        {"a hidden widget", [](PressFixture& f) { f.face.gameObject().setActive(false); }, true},
-        {"a new widget", [](PressFixture& f) { f.widget("new", f.c.gameObject(), {50, 50}, {10, 10}); }, true},
-        {"the screen", [](PressFixture& f) { f.ui.setScreenSize({1024, 768}); }, true},
-        {"a group's alpha", [](PressFixture& f) { f.panel.gameObject().addComponent<CanvasGroup>(); }, true},
+        {"nothing", [](PressFixture&) {}, false, false},
+        {"a text", [&](PressFixture&) { caption.setText("88 km/h"); }, false, false},
+        {"a colour", [](PressFixture& f) { f.face.color = Color::red(); }, false, false},
+        {"a moved widget", [](PressFixture& f) { f.face.rectTransform().setAnchoredPosition({10, 10}); }, true, false},
+        {"a moved Transform", [](PressFixture& f) { f.panel.transform().setLocalPosition({5, 5, 0}); }, true, false},
+        {"a turned widget", [](PressFixture& f) { f.face.transform().setLocalRotation(Quat::euler(0, 0, 10)); }, true,
+         false},
+        {"a resized widget", [](PressFixture& f) { f.face.rectTransform().sizeDelta = {80, 80}; }, true, true},
+        {"a hidden widget", [](PressFixture& f) { f.face.gameObject().setActive(false); }, true, true},
+        {"a new widget", [](PressFixture& f) { f.widget("new", f.c.gameObject(), {50, 50}, {10, 10}); }, true, true},
+        {"the screen", [](PressFixture& f) { f.ui.setScreenSize({1024, 768}); }, true, true},
+        {"a group's alpha", [](PressFixture& f) { f.panel.gameObject().addComponent<CanvasGroup>(); }, true, true},
     };
     for (const Case& c : cases) {
-        int64_t before = f.ui.layoutCount();
+        int64_t before = f.ui.layoutCount(), groupsBefore = f.ui.groupLayoutCount();
         c.change(f);
         f.world.step();
         EXPECT_EQ(f.ui.layoutCount() - before, c.laysOut ? 1 : 0) << c.what;  // at the frame's start, not again
+        EXPECT_EQ(f.ui.groupLayoutCount() - groupsBefore, c.runsGroups ? 1 : 0) << c.what;
         f.world.step();
     }
     // What the layout reused is still right: the moved face is hit where it now is.
