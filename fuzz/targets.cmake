@@ -7,7 +7,8 @@ set(VELKIRA_FUZZ_TARGETS
   "route|16384|assets/routes,tools/route/testdata"
   "input_script|8192|"
   "base64|4096|"
-  "command_line|1024|")
+  "command_line|1024|"
+  "bundle|65536|")
 # The WAV sample and PNG readers belong to the desktop backend.
 if(VELKIRA_DESKTOP)
   list(APPEND VELKIRA_FUZZ_TARGETS "wav|65536|" "png|65536|")
