@@ -3,6 +3,7 @@
 
 #include "menus/menu_bars.h"
 #include "menus/menu_plm.h"
+#include "menus/play_now.h"
 #include "menus/ui_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -82,6 +83,12 @@ void MainMenu::ButtonClicked(int index) {
     case playnowmode:
         ClearScreen();
         ui->DrawMenu(MenuType::Playnow);
+        // Play-now may find no run to draw (it told the player why): the
+        // player stays on this menu instead of a loading screen without one.
+        if (ui->playNow && !ui->playNow->runChosen) {
+            ui->DrawMenu(MenuType::MainMenu);
+            break;
+        }
         ui->DrawMenu(MenuType::LoadingScreen);
         break;
     case drivemode:

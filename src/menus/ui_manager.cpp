@@ -8,6 +8,7 @@
 #include "menus/main_menu.h"
 #include "menus/menu_bars.h"
 #include "menus/menu_screen.h"
+#include "menus/play_now.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/media/camera.h"
@@ -47,6 +48,7 @@ void UIManager::Init() {
     // The typed handles of the screens built so far (the others come with
     // their screens).
     mainmenu = screenAs<MainMenu>(MenuType::MainMenu);
+    playNow = screenAs<PlayNow>(MenuType::Playnow);
 
     Preferences* prefs = world().service<Preferences>();
     if (prefs) prefs->setInt("popCount", prefs->getInt("popCount") + 1);
