@@ -102,10 +102,11 @@ def label(name, value, size, pos, box, color=TEXT, align="MiddleCenter", bold=Fa
 
 
 def button(name, caption, pos, size, anchor=(0.5, 0.5), fill=AMBER, caption_color=DARK_TEXT, size_text=MEDIUM,
-           extra_children=None, id_=None):
-    """A rounded button with a bold caption; the object id is the button's."""
+           extra_children=None, id_=None, label_name=None):
+    """A rounded button with a bold caption (its child `label_name`, else
+    name + "_Text"); the object id is the button's."""
     bg_id = uid("img")
-    children = [label(name + "_Text", caption, size_text, (0, 0), (size[0] - 24, size[1] - 12), caption_color,
+    children = [label(label_name or name + "_Text", caption, size_text, (0, 0), (size[0] - 24, size[1] - 12), caption_color,
                       bold=True)]
     children += extra_children or []
     return obj(name, [rect(anchor, pos, size), image("panel_button.png", fill, raycast=True, id_=bg_id),
@@ -123,6 +124,77 @@ def screen_object(name, title, children=None, type_="MenuScreen", id_=None, fiel
         kids.append(label(name + "_Title", title, BIG, (0, -150), (1400, 90), TEXT, bold=True, anchor=(0.5, 1)))
     kids += children or []
     return obj(name, [stretch(), comp(type_, fields)], kids, active=False, id_=id_)
+
+
+MENU_ART = "ui/menu/"
+WEATHERS = ["clear", "overcast", "rain", "fog"]
+TIMES = ["morning", "noon", "evening", "night"]
+GREEN = [61 / 255, 190 / 255, 90 / 255, 1]     # #3DBE5A
+RED = [224 / 255, 72 / 255, 62 / 255, 1]       # #E0483E
+CARD = [16 / 255, 24 / 255, 32 / 255, 0.82]
+
+
+def menu_image(sprite=None, color=None, raycast=False, id_=None, kind=None):
+    f = {"raycastTarget": raycast}
+    if sprite:
+        f["sprite"] = {"asset": MENU_ART + sprite}
+    if color:
+        f["color"] = color
+    if kind:
+        f["preserveAspect"] = True
+    return comp("UiImage", f, id_=id_)
+
+
+def arrow_button(name, left, pos, id_, anchor=(0.5, 0)):
+    """A round arrow button of a carousel (100 units: a touch target at any scale)."""
+    bg = uid("img")
+    return obj(name, [rect(anchor, pos, (100, 100)), image("panel_button.png", BLUE, raycast=True, id_=bg),
+                      comp("Button", {"targetGraphic": ref(bg)})], [
+        obj(name + "_Arrow", [rect((0.5, 0.5), (0, 0), (64, 64)),
+                              menu_image("arrow_left.png" if left else "arrow_right.png", TEXT)]),
+    ], id_=id_)
+
+
+def picture_carousel(prefix, caption, x, images, ids):
+    """A picture between a previous and a next button, its name below and a caption above."""
+    return obj(prefix + "Carousel", [rect((0.5, 0), (x, 440), (530, 400))], [
+        label(prefix + "Caption", caption, SMALL, (0, 170), (520, 44), MUTED, bold=True),
+        obj(prefix + "Frame", [rect((0.5, 0.5), (0, 20), (316, 200)), image("panel_dialog.png", PANEL)], [
+            obj(prefix + "Icon", [rect((0.5, 0.5), (0, 0), (300, 184)),
+                                  menu_image(images[0], [1, 1, 1, 1], id_=ids["icon"])]),
+        ]),
+        arrow_button(prefix + "Prev", True, (-215, 20), ids["prev"], anchor=(0.5, 0.5)),
+        arrow_button(prefix + "Next", False, (215, 20), ids["next"], anchor=(0.5, 0.5)),
+        obj(prefix + "Label", [rect((0.5, 0.5), (0, -130), (380, 56)),
+                               text("", MEDIUM, TEXT, bold=True, id_=ids["label"])]),
+    ])
+
+
+def dropdown(name, caption, y, id_, caption_id):
+    """A FROM or TO list: its caption, and the chosen station on a wide bar."""
+    bg = uid("img")
+    return obj(name + "Group", [rect((0.5, 0.5), (0, y), (680, 140))], [
+        label(name + "Caption", caption, SMALL, (-280, 45), (120, 40), MUTED, align="MiddleLeft", bold=True),
+        obj(name, [rect((0.5, 0.5), (0, -20), (680, 84)), image("panel_button.png", BLUE, raycast=True, id_=bg),
+                   comp("Dropdown", {"targetGraphic": ref(bg), "captionText": ref(caption_id)})], [
+            obj(name + "Label", [rect((0.5, 0.5), (-30, 0), (580, 70)),
+                                 text("", SMALL, TEXT, align="MiddleLeft", bold=True, id_=caption_id)]),
+            obj(name + "Arrow", [rect((1, 0.5), (-45, 0), (40, 40)), menu_image("arrow_right.png", TEXT)]),
+        ], id_=id_),
+    ])
+
+
+def stop_item_template():
+    """One stop of the stop panel: the station's name and its toggle "angle0" (inactive: a template)."""
+    box, tick = uid("img"), uid("img")
+    return obj("StopItem", [rect((0.5, 0.5), (0, 0), (380, 80)), image("panel_readout.png", CARD)], [
+        obj("Label", [rect((0, 0.5), (160, 0), (280, 70)), text("", SMALL, TEXT, align="MiddleLeft", bold=True)]),
+        obj("angle0", [rect((1, 0.5), (-50, 0), (72, 72)), menu_image("check_box.png", AMBER, raycast=True,
+                                                                         id_=box),
+                       comp("Toggle", {"targetGraphic": ref(box), "graphic": ref(tick), "isOn": True})], [
+            obj("Check", [rect((0.5, 0.5), (0, 0), (60, 60)), menu_image("check_mark.png", AMBER, id_=tick)]),
+        ]),
+    ], active=False, id_="rs_stopitem")
 
 
 # ---- The screens, in MenuType order
@@ -182,7 +254,7 @@ def screen_train_selection():
 
 def screen_play_now():
     """MenuType 2: play now (draws no widgets of its own)."""
-    return screen_object("Playnow", None, id_="screen2")
+    return screen_object("Playnow", None, type_="PlayNow", id_="screen2")
 
 
 def screen_options():
@@ -207,8 +279,57 @@ def screen_career_levels():
 
 
 def screen_route_selection():
-    """MenuType 7: station, time and weather selection."""
-    return screen_object("RouteSelectionMenu", "CHOOSE YOUR RUN", id_="screen7")
+    """MenuType 7: the journey (FROM, TO, the stops between), the weather and the time of day."""
+    weather = {"icon": "rs_weathericon", "prev": "rs_weatherprev", "next": "rs_weathernext",
+               "label": "rs_weatherlabel"}
+    time = {"icon": "rs_timeicon", "prev": "rs_timeprev", "next": "rs_timenext", "label": "rs_timelabel"}
+    journey = panel("Journey", (-560, 440), (760, 560), anchor=(0.5, 0), children=[
+        label("JourneyTitle", "JOURNEY", SMALL, (0, 235), (700, 44), MUTED, bold=True),
+        dropdown("FromDropDown", "FROM", 130, "rs_from", "rs_fromcaption"),
+        dropdown("ToDropDown", "TO", -20, "rs_to", "rs_tocaption"),
+        obj("Stop", [rect((0.5, 0.5), (0, -190), (680, 100))], [
+            button("StopButton", "STOPS", (-150, 0), (380, 90), fill=BLUE, caption_color=TEXT, id_="rs_stopbutton",
+                   extra_children=[obj("StopList", [rect((1, 0.5), (-36, 0), (36, 36)),
+                                                    menu_image("arrow_right.png", TEXT)], id_="rs_stoplist")]),
+            obj("StopCount", [rect((0.5, 0.5), (200, 0), (220, 90)), image("panel_readout.png", PANEL)], [
+                obj("StopText", [rect((0.5, 0.5), (0, 0), (200, 80)),
+                                 text("0", BIG, AMBER, bold=True, id_="rs_stoptext")]),
+            ]),
+        ], active=False, id_="rs_stop"),
+        obj("NoJourney", [rect((0.5, 0.5), (0, -190), (700, 110)),
+                          text("", SMALL, RED, bold=True, id_="rs_nojourney")], active=False),
+    ])
+    stops = obj("BetweenRoutes", [stretch(), image(None, SHADE, raycast=True)], [
+        panel("StopPanel", (0, 20), (900, 780), children=[
+            label("StopTitle", "STOPS ON THE WAY", MEDIUM, (0, 330), (820, 60), TEXT, bold=True),
+            label("StopHint", "Untick a station to pass it without stopping.", SMALL, (0, 275), (820, 44), MUTED),
+            obj("StopItems", [rect((0.5, 0.5), (0, 0), (820, 460)),
+                              comp("GridLayoutGroup", {"cellSize": [400, 80], "spacing": [20, 16],
+                                                       "constraint": "FixedColumnCount", "constraintCount": 2,
+                                                       "childAlignment": "UpperCenter"})], id_="rs_toggleparent"),
+            button("Close", "DONE", (0, -315), (300, 100), id_="rs_close"),
+        ]),
+    ], active=False, id_="rs_between")
+    fields = {
+        "fromDropDown": ref("rs_from"), "toDropDown": ref("rs_to"),
+        "stopSampleListButton": ref("rs_stopitem"), "toggleParent": ref("rs_toggleparent"),
+        "stop": ref("rs_stop"), "stopButton": ref("rs_stopbutton"), "close": ref("rs_close"),
+        "stopList": ref("rs_stoplist"), "betweenRoutes": ref("rs_between"), "stoptext": ref("rs_stoptext"),
+        "weatherPrev": ref("rs_weatherprev"), "weatherNext": ref("rs_weathernext"),
+        "timeprev": ref("rs_timeprev"), "timeNext": ref("rs_timenext"),
+        "weatherIcon": ref("rs_weathericon"), "timeIcon": ref("rs_timeicon"),
+        "weatherlabel": ref("rs_weatherlabel"), "timeLabel": ref("rs_timelabel"),
+        "weatherImages": [{"asset": MENU_ART + "weather_%s.png" % w} for w in WEATHERS],
+        "timeImages": [{"asset": MENU_ART + "time_%s.png" % t} for t in TIMES],
+        "noJourney": ref("rs_nojourney"),
+    }
+    return screen_object("RouteSelectionMenu", None, [
+        journey,
+        picture_carousel("Weather", "WEATHER", 105, ["weather_clear.png"], weather),
+        picture_carousel("Time", "TIME OF DAY", 675, ["time_morning.png"], time),
+        stop_item_template(),
+        stops,
+    ], "RouteSelectionMenu", "screen7", fields)
 
 
 def screen_store_list():
@@ -229,6 +350,42 @@ def screen_loading():
 def screen_downloads():
     """MenuType 11: the downloads list."""
     return screen_object("DownloadList", "DOWNLOADS", id_="screen11")
+
+
+def quick_mode():
+    """The quick mode screen (drawn by no MenuType): a row of time buttons and a row of weather buttons.
+    The code tints a time button's label and a weather button's frame; the
+    time buttons are dark so their light labels read, the weather buttons
+    light so their dark labels do."""
+    def row(prefix, names, y, ids, time_row):
+        kids = []
+        x0 = -(len(names) - 1) * 340 / 2
+        for i, n in enumerate(names):
+            bid = "%s%d" % (prefix, i)
+            ids.append(bid)
+            bg = uid("img")
+            fill = PANEL if time_row else [1, 1, 1, 1]
+            kids.append(obj(n.capitalize(), [rect((0.5, 0.5), (x0 + i * 340, 0), (300, 210)),
+                                             image("panel_button.png", fill, raycast=True, id_=bg),
+                                             comp("Button", {"targetGraphic": ref(bg)})], [
+                obj("Picture", [rect((0.5, 0.5), (0, 20), (264, 150)),
+                                menu_image(("time_%s.png" if time_row else "weather_%s.png") % n, [1, 1, 1, 1])]),
+                obj("text", [rect((0.5, 0), (0, 24), (280, 40)),
+                             text(n.upper(), SMALL, TEXT if time_row else DARK_TEXT, bold=True)]),
+            ], id_=bid))
+        return obj(prefix + "Row", [rect((0.5, 0), (0, y), (1400, 220))], kids)
+    times, weathers = [], []
+    body = [
+        label("QuickTimeCaption", "TIME OF DAY", SMALL, (0, 700), (600, 40), MUTED, bold=True, anchor=(0.5, 0)),
+        row("qm_time", TIMES, 570, times, True),
+        label("QuickWeatherCaption", "WEATHER", SMALL, (0, 430), (600, 40), MUTED, bold=True, anchor=(0.5, 0)),
+        row("qm_weather", WEATHERS, 300, weathers, False),
+        obj("NoJourney", [rect((0.5, 0), (0, 170), (1400, 40)), text("", SMALL, RED, bold=True, id_="qm_nojourney")],
+            active=False),
+    ]
+    return screen_object("QuickModeMenu", None, body, "QuickModeMenu", "quickmode", {
+        "time_btns": [ref(i) for i in times], "weather_btns": [ref(i) for i in weathers],
+        "noJourney": ref("qm_nojourney")})
 
 
 SCREENS = [screen_main_menu, screen_train_selection, screen_play_now, screen_options, screen_store,
@@ -264,7 +421,7 @@ def bottom_bar():
                id_="bb_back"),
         obj("bottomBarText", [rect((0.5, 0.5), (0, 0), (900, 80)),
                               text("", MEDIUM, TEXT, bold=True, id_="bb_text")]),
-        button("select", "SELECT", (-460, 0), (260, 100), anchor=(1, 0.5), id_="bb_select"),
+        button("select", "SELECT", (-460, 0), (260, 100), anchor=(1, 0.5), id_="bb_select", label_name="select"),
         button("play", "PLAY", (-170, 0), (260, 100), anchor=(1, 0.5), id_="bb_play"),
     ], active=False, id_="bottombar")
 
@@ -301,7 +458,8 @@ def menu_scene():
     screens = [make() for make in SCREENS]
     main_canvas = canvas("mainCanvas", 0, [
         obj("Backdrop", [stretch(), image(None, BACKDROP)]),
-        banner_background(), title_art(), *screens, busy_indicator(), bottom_bar(), top_bar(), common_items(),
+        banner_background(), title_art(), *screens, quick_mode(), busy_indicator(), bottom_bar(), top_bar(),
+        common_items(),
     ], "maincanvas")
     secondary = canvas("secondaryCanvas", 10, None, "secondarycanvas")
     ui_manager = obj("UIManager", [comp("UIManager", {
