@@ -8,8 +8,8 @@ panel with its lamp, the route-found bar, the cab buttons on the side bar,
 the forward/reverse panel, the two levers with their touch areas in front of
 the orthographic head-up camera, the stop marker, the career banner and the
 pause menu's, report's and loading panel's objects.
-"RenderTrainCam": the waiting-train inset rig with its camera (a stand-in
-until the cameras are built). "Assets/UISoundObject": the interface cues.
+"RenderTrainCam": the waiting-train inset rig: its camera, frame pieces,
+marker and restore button. "Assets/UISoundObject": the interface cues.
 
 Layout, in canvas units from the canvas's edges: the message board at the
 top centre (its height per aspect class is the board's own table); read-outs
@@ -329,7 +329,6 @@ def input_controller():
         comp("ReportMenuManager", {
             "ReportMenu": {"ref": "report"}, "reportbg": {"ref": "reportbgImg"}, "gametitle": {"ref": "gametitle"},
             "ok_btn": {"ref": "ok_btn"}, "simulationCompletedValue": {"ref": "simValue"}}, id_="reportManager"),
-        comp("CameraControls", id_="cameraControls"),
         comp("Material", {"name": "SignalRed", "color": [1, 0.1, 0.08, 1], "shader": "Unlit"}, id_="matRed"),
         comp("Material", {"name": "SignalYellow", "color": [1, 0.85, 0.1, 1], "shader": "Unlit"}, id_="matYellow"),
         comp("Material", {"name": "SignalGreen", "color": [0.1, 1, 0.3, 1], "shader": "Unlit"}, id_="matGreen"),
@@ -338,16 +337,77 @@ def input_controller():
         comp("Material", {"name": "LightTexture", "color": [1, 0.95, 0.8, 1], "shader": "Unlit"},
              id_="matLightTexture"),
     ], [hud_camera(), hud_group(), game_menu(), levers(), message_board(),
-        obj("MessagingSystem", [comp("MessagingSystem")])] + others() + [stopper()],
+        obj("MessagingSystem", [comp("MessagingSystem")]),
+        # The camera rig, on an object of its own name: the rail sounds find it by it.
+        obj("CameraControls", [comp("CameraControls", id_="cameraControls")])] + others() + [stopper()],
         position=[0, 5000, 0])
     return {"format": "velkira-template", "version": 1, "objects": [root]}
 
 
+INSET_LAYER = 9  # the inset's own pieces: drawn and hit only through the inset camera
+
+
+def inset_piece(name, size, pos, material, children=None, collider=False, id_=None):
+    comps = [comp("MeshFilter", {"shape": "Box", "size": size}),
+             comp("MeshRenderer", {"materials": [{"ref": material}]})]
+    if collider:
+        comps.append(comp("BoxCollider", {"size": size, "isTrigger": True}))
+    return obj(name, comps, children, layer=INSET_LAYER, position=pos, id_=id_)
+
+
+def inset_label(name, value, pos, size, anchor="MiddleCenter", id_=None):
+    return obj(name, [comp("TextMesh", {"text": value, "color": TEXT, "characterSize": size, "anchor": anchor,
+                                        "alignment": "Center" if anchor == "MiddleCenter" else "Left"}, id_=id_)],
+               layer=INSET_LAYER, position=pos)
+
+
 def render_train_cam():
+    """The waiting-train inset: its camera "Camera" (drawn over the driving
+    view in the viewport the head-up layout gives it, with the follow
+    behaviour), the frame pieces in front of it at the depth the inset sets
+    per view ("Right", "Left", "renderBottom", and "renderTop", the title band
+    with the label "RenderCamText", the view switch "RenderCamSwitch" and
+    "minimize"), the marker "RenderCamTarget" that rides above the watched
+    train, and the restore button shown while the inset is minimised."""
+    frame, band, key, marker = "insetFrame", "insetBand", "insetKey", "insetMarker"
+    materials = [comp("Material", {"name": "InsetFrame", "color": PANEL[:3] + [1], "shader": "Unlit"}, id_=frame),
+                 comp("Material", {"name": "InsetBand", "color": PANEL[:3] + [1], "shader": "Unlit"}, id_=band),
+                 comp("Material", {"name": "InsetKey", "color": AMBER, "shader": "Unlit"}, id_=key),
+                 comp("Material", {"name": "InsetMarker", "color": AMBER, "shader": "Unlit"}, id_=marker)]
+    z = 4.063
+    top = inset_piece("renderTop", [2.2, 0.3, 0.02], [0, 0.564, z], band, [
+        inset_label("RenderCamText", "", [-1.0, 0.0, -0.02], 0.07, "MiddleLeft", id_="insetLabel"),
+        inset_piece("minimize", [0.16, 0.16, 0.02], [0.93, 0.0, -0.03], key, [
+            inset_label("minimize_Text", "-", [0, 0.01, -0.02], 0.12)], collider=True),
+        inset_piece("RenderCamSwitch", [0.42, 0.13, 0.02], [0.813, -1.091, -0.08], key, [
+            inset_label("RenderCamSwitch_Text", "SWITCH VIEW", [0, 0, -0.02], 0.045)], collider=True),
+    ])
+    camera = obj("Camera", [
+        comp("Camera", {"depth": 2, "clearFlags": "Skybox", "fieldOfView": 20, "nearClipPlane": 0.3,
+                        "farClipPlane": 1500}),
+        comp("SmoothFollow", {"distance": 0.1, "height": 50, "heightDamping": 2, "rotationDamping": 3}),
+    ], [
+        inset_piece("Right", [0.06, 1.5, 0.02], [1.032, -0.042, z], frame),
+        inset_piece("Left", [0.06, 1.5, 0.02], [-1.038, -0.042, z], frame),
+        inset_piece("renderBottom", [2.2, 0.04, 0.02], [0, -0.7, z], frame),
+        top,
+        # The marker: a pointer standing above the watched train's engine.
+        obj("RenderCamTarget", [], [
+            inset_piece("RenderCamTarget_Pointer", [3, 3, 3], [0, 12, 0], marker),
+            inset_piece("RenderCamTarget_Stem", [0.6, 6, 0.6], [0, 7, 0], marker)], layer=INSET_LAYER),
+    ], active=False, id_="insetcam")
+    restore = obj("RenderCamCanvas", [comp("Canvas", {"scaleMode": "ScaleWithScreenSize",
+                                                      "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0,
+                                                      "sortingOrder": 4})], [
+        obj("RenderCamButton", [rect((0.5, 1), (0, -300), (300, BUTTON)),
+                                image("panel_button.png", AMBER, raycast=True), comp("Button", id_="restoreBtn")],
+            [label("RenderCamButton_Text", "SHOW TRAIN", SMALL, (0, 0), (280, 60), [0.06, 0.09, 0.12, 1], bold=True)],
+            active=False, id_="restore"),
+    ])
     return {"format": "velkira-template", "version": 1, "objects": [
-        obj("RenderTrainCam", [comp("RenderCamScript", {"rendercam": {"ref": "insetcam"}})], [
-            obj("Camera", [comp("Camera", {"depth": 2, "clearFlags": "SolidColor"})], active=False, id_="insetcam"),
-        ])]}
+        obj("RenderTrainCam", materials + [comp("RenderCamScript", {
+            "rendercam": {"ref": "insetcam"}, "RenderCamButton": {"ref": "restore"},
+            "RenderCam_Btn": {"ref": "restoreBtn"}})], [camera, restore])]}
 
 
 def ui_sound_object():

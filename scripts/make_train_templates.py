@@ -116,13 +116,41 @@ def door_leaves(colour):
     return out
 
 
-def anchors(views):
-    # Camera anchors: "campos" and the view number, spread along the car.
-    out = []
-    for i, v in enumerate(views):
-        z = -CAR_LENGTH / 2 + (i + 1) * CAR_LENGTH / (len(views) + 1)
-        out.append(obj("campos%d" % v, position=[0, 2.6, z]))
-    return out
+def anchor(name, position, yaw=0.0, children=None):
+    return obj(name, position=position, rotation=[0, yaw, 0] if yaw else None, children=children)
+
+
+# Camera anchors "campos" and the view number. A car's +z points to its
+# rear, so an anchor that looks ahead is turned by 180 degrees. "campos0" is
+# not turned (the cab look-around's limits are relative to its yaw); its
+# child "pos0", where the camera sits, faces ahead instead.
+def engine_anchors(front):
+    return [
+        anchor("campos0", [-0.6, FLOOR + 1.9, front + 1.6], children=[anchor("pos0", [0, 0, 0], 180)]),
+        anchor("campos1", [0, FLOOR + 2.2, front - 0.4], 180),     # nose, looking ahead
+        anchor("campos2", [0, HEIGHT + 0.9, front + 2.5], 180),    # above the cab, looking ahead
+        anchor("campos5", [WIDTH / 2 + 0.9, FLOOR + 2.0, front + 6.0], 180),  # beside the cab, ahead
+        anchor("campos7", [0.8, FLOOR + 2.4, front - 14.0], 0),    # ahead of the train, facing it
+        anchor("camposOnBoard", [0, HEIGHT + 0.3, front + 3.0], 180),  # the inset's onboard view
+    ]
+
+
+def coach_anchors():
+    half = CAR_LENGTH / 2
+    return [
+        anchor("campos3", [0, FLOOR + 2.2, half + 0.6], 0),          # tail, looking back
+        anchor("campos8", [WIDTH / 2 + 0.35, FLOOR + 1.7, -4.6], 180),  # the footboard, along the side
+        anchor("campos9", [0, FLOOR + 1.6, half - 2.0], 180),         # the aisle, looking ahead
+        anchor("campos10", [0.95, FLOOR + 1.2, 1.0]),                 # a seat; the camera turns ahead
+        anchor("campos11", [-0.2, FLOOR + 1.6, -half + 3.0]),         # by the door; the camera turns ahead
+    ]
+
+
+def night_lights(name, lamps):
+    """Lamps a run at night switches on (the second child of "Exterior" and
+    "Interior")."""
+    return obj(name, active=False, children=[
+        light("lamp%d" % i, "Point", p, intensity=0.9, range_=r) for i, (p, r) in enumerate(lamps)])
 
 
 def engine_model(name, lower, upper, band, detailed):
@@ -155,7 +183,7 @@ def engine_model(name, lower, upper, band, detailed):
         # The collector head: a bar across the car, the same at any pitch.
         obj("pantograph-02", position=[0, HEIGHT + 0.1, -half + 4], children=[
             box("head", [1.8, 0.08, 0.25], [0, 0, 0], "arm")]),
-    ] + anchors([0, 1, 2, 3, 4, 5] if detailed else [0, 1])
+    ] + engine_anchors(front)
     return obj(name, components=materials(COLOURS.keys()) + [
         comp("TrainLength", {"length": CAR_LENGTH, "category": 0, "CoachType": "Enginemodel"}),
         comp("panthograph"),
@@ -172,9 +200,15 @@ def coach_model(name, lower, upper, band, coach_type):
     return obj(name, components=materials(COLOURS.keys()) + [
         comp("TrainLength", {"length": CAR_LENGTH, "category": 1, "CoachType": coach_type}),
     ], children=[
-        obj("Exterior", children=shell(lower, upper, band) + door_leaves(band)),
-        obj("Interior", children=interior),
-    ] + anchors([6, 7, 8, 9, 10, 11]))
+        obj("Exterior", children=[
+            obj("Body", children=shell(lower, upper, band) + door_leaves(band)),
+            night_lights("ExteriorNight", [([WIDTH / 2 + 1.0, FLOOR + 2.2, z], 6.0) for z in (-6.0, 6.0)]),
+        ]),
+        obj("Interior", children=[
+            obj("Cabin", children=interior),
+            night_lights("InteriorNight", [([0, HEIGHT - 0.4, z], 8.0) for z in (-6.0, 0.0, 6.0)]),
+        ]),
+    ] + coach_anchors())
 
 
 def audio(id_, clip, loop, play, volume=1.0, max_distance=150.0):

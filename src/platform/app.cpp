@@ -1,4 +1,5 @@
 #include "platform/app.h"
+#include "platform/media/gallery.h"
 
 #include <charconv>
 #include <chrono>
@@ -224,6 +225,7 @@ int runApp(const AppOptions& options, const FrontendFactory& openFrontend) {
         dev.dataFolder = world.dataDir();
         world.setService<Device>(std::make_shared<HeadlessDevice>(dev));
         installAudio(world);
+        world.setService<GalleryService>(std::make_shared<HeadlessGallery>());
     }
     Device& device = world.require<Device>();
     Physics::install(world);

@@ -21,6 +21,7 @@ class PeopleManager;
 class PlayerTrainManager;
 class RenderCamScript;
 class Text;
+class TextMesh;
 class TrackItem;
 class TrainManager;
 
@@ -72,6 +73,10 @@ public:
     inline static int32_t compartment_count = 0;
     // The waiting-train caption (the pause menu's no-path message text).
     inline static Ref<Text> camTargetCount;
+    // The inset rig's marker "Camera/RenderCamTarget" (moved under each
+    // watched train) and its 3D label "Camera/renderTop/RenderCamText".
+    inline static Ref<GameObject> RenderCamTarget;
+    inline static Ref<TextMesh> RenderCamText;
 };
 
 }  // namespace vk

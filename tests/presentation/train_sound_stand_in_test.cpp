@@ -1,12 +1,11 @@
-// The sound controller and camera rig stand-ins on a built train: the engine's
+// The sound controller stand-in on a built train: the engine's
 // sound set found and taken over, the engine loop following the throttle, the
-// horn operations; the rig finding the player's train and its lights.
+// horn operations.
 
 #include <gtest/gtest.h>
 
 #include "platform/media/audio.h"
 #include "platform/system/prefs.h"
-#include "presentation/camera_controls.h"
 #include "presentation/train_sound_manager.h"
 #include "support/train_fixture.h"
 
@@ -54,24 +53,6 @@ TEST_F(StandInTest, SoundControllerTakesTheEnginesSoundSetAndSoundsTheHorn) {
     EXPECT_EQ(sound.hornSound->time(), into);
     sound.stopHorn();
     EXPECT_FALSE(sound.hornSound->isPlaying());
-}
-
-TEST_F(StandInTest, CameraRigFindsThePlayersTrainAndSwitchesItsLightsOff) {
-    CameraControls& rig = net.world.create("Main Camera(Clone)").addComponent<CameraControls>();
-    EXPECT_FALSE(rig.Init());  // no player's train yet
-    auto prefs = std::make_shared<MemoryPreferences>();
-    prefs->setInt("camera3", 0);
-    net.world.setService<Preferences>(prefs);
-    BuiltTrain t = net.build(0, 1);
-    t.front->setName("player");
-    t.cars[0]->findChild("headlight")->setActive(true);
-    ASSERT_TRUE(rig.Init());
-    EXPECT_EQ(rig.train_player.get(), t.container);
-    EXPECT_EQ(CameraControls::headLight.get(), t.cars[0]->findChild("headlight"));
-    EXPECT_FALSE(CameraControls::headLight->activeSelf());
-    EXPECT_FALSE(CameraControls::cabinLight->activeSelf());
-    EXPECT_EQ(CameraControls::ultralightBeam->children().size(), 2u);
-    EXPECT_EQ(CameraControls::cameraEnabledCount, CameraControls::kViews - 1);
 }
 
 }  // namespace

@@ -257,9 +257,10 @@ bool RunFixture::start() {
         return false;
     }
     Game::trainManager = builderObject->getComponent<TrainManager>();
-    GameObject& cam = w.create("Main Camera(Clone)");
-    cam.setTag("MainCamera");
-    cam.addComponent<Camera>();
+    if (!w.instantiateTemplate("Assets/Main Camera")) {
+        failure = "no main camera template";
+        return false;
+    }
 
     TrackManager* tm = nullptr;
     for (int i = 0; i < 60 * 30 && !tm; ++i) {

@@ -1,4 +1,5 @@
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/desktop_gallery.h"
 
 #include <SDL.h>
 
@@ -60,6 +61,7 @@ void DesktopFrontend::install(World& world) {
     }
     if (audio_) installAudio(world, audio_);
     else installAudio(world);
+    if (!world.service<GalleryService>()) world.setService<GalleryService>(std::make_shared<DesktopGallery>());
     applyQuality(world);
 }
 

@@ -711,6 +711,11 @@ struct Builder {
         for (auto& it : signals) {
             json o = itemObject(it);
             addComponent(o, component(kSignalController, {{"direction", std::string(enumName(it.dir))}}));
+            // The signal view's camera point: beyond the signal in its direction,
+            // on the head's side and above it, so the camera looking back at an
+            // approaching train has the head in the picture.
+            const float s = it.dir == Direction::backward ? -1.0f : 1.0f;
+            addChild(o, object(it.id + ".campos4", "campos4", Vec3(4.6f * s, 6.5f, 5.0f * s), 0));
             addChild(sgs, o);
         }
         addChild(set, sgs);
