@@ -30,6 +30,8 @@ void DoorScript::OpenDoor() {
     try {
         // A leaf swings one way at a time: a new swing replaces the last.
         stopSequence(running_);
+        swinging_ = true;
+        swingEnd_ = openAngle();
         running_ = startSequence(OpenDoorRoutine());
     } catch (...) {
         FeatureManager::handleCurrentException("DoorScript.OpenDoor");
@@ -39,10 +41,18 @@ void DoorScript::OpenDoor() {
 void DoorScript::CloseDoor() {
     try {
         stopSequence(running_);
+        swinging_ = true;
+        swingEnd_ = closedAngle();
         running_ = startSequence(CloseDoorRoutine());
     } catch (...) {
         FeatureManager::handleCurrentException("DoorScript.CloseDoor");
     }
+}
+
+void DoorScript::onDisable() {
+    if (!swinging_) return;
+    swinging_ = false;
+    setZ(swingEnd_);
 }
 
 Co DoorScript::OpenDoorRoutine() {
@@ -69,6 +79,7 @@ Co DoorScript::OpenDoorRoutine() {
         }
         setZ(270.0f);
     }
+    swinging_ = false;
 }
 
 Co DoorScript::CloseDoorRoutine() {
@@ -92,6 +103,7 @@ Co DoorScript::CloseDoorRoutine() {
         }
         setZ(0.0f);
     }
+    swinging_ = false;
 }
 
 }  // namespace vk

@@ -35,11 +35,17 @@ public:
 
 protected:
     void start() override { speed = kSpeed; }
+    // A leaf hidden mid-swing (the camera views hide car bodies) ends its
+    // swing there and then: its sequence ends with the object, and it must
+    // not come back half open.
+    void onDisable() override;
 
 private:
     float z() const;
     void setZ(float z);
     SequenceHandle running_;
+    bool swinging_ = false;
+    float swingEnd_ = 0;  // the angle the running swing ends at
 };
 
 }  // namespace vk
