@@ -142,7 +142,8 @@ private:
     int64_t rasterised_ = 0;
 };
 
-// Decodes UTF-8; malformed bytes come out as U+FFFD.
+// Decodes UTF-8; malformed bytes (overlong forms, surrogates and values
+// past Unicode among them) come out as U+FFFD, one per byte.
 std::u32string decodeUtf8(std::string_view text);
 
 }  // namespace vk

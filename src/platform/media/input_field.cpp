@@ -5,34 +5,10 @@
 #include <cmath>
 
 #include "platform/core/world.h"
+#include "platform/media/font.h"
 #include "platform/media/input.h"
 
 namespace vk {
-
-std::u32string utf8ToChars(std::string_view s) {
-    std::u32string out;
-    size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        char32_t cp = extra <= 0 ? c : (c & (0x3F >> extra));
-        bool ok = extra >= 0;
-        for (int k = 1; ok && k <= extra; ++k) {
-            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        }
-        // Overlong forms, surrogates and values past Unicode are malformed too.
-        static const char32_t least[] = {0, 0x80, 0x800, 0x10000};
-        if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp < least[std::max(extra, 0)]) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return out;
-}
 
 std::string charsToUtf8(std::u32string_view s) {
     std::string out;
@@ -82,7 +58,7 @@ void InputField::describe(Fields<InputField>& f) {
 void InputField::awake() { setText(text_); }
 
 void InputField::setText(std::string t) {
-    chars_ = printable(utf8ToChars(t));
+    chars_ = printable(decodeUtf8(t));
     if (characterLimit > 0 && length() > characterLimit) chars_.resize(static_cast<size_t>(characterLimit));
     text_ = charsToUtf8(chars_);
     caret_ = anchor_ = length();
@@ -171,7 +147,7 @@ void InputField::handleTyping(Input& input) {
         auto [b, e] = selection();
         bool any = b != e;
         if (!t.text.empty()) {
-            insert(utf8ToChars(t.text));
+            insert(decodeUtf8(t.text));
             edited();
             continue;
         }
@@ -211,7 +187,7 @@ void InputField::handleTyping(Input& input) {
                 break;
             case Key::V:
                 if (!t.control) break;
-                insert(utf8ToChars(input.clipboardText()));
+                insert(decodeUtf8(input.clipboardText()));
                 edited();
                 break;
             case Key::Return:

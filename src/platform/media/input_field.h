@@ -91,8 +91,7 @@ private:
     double blinkFrom_ = 0;  // unscaled time the caret last showed anew
 };
 
-// UTF-8 to code points and back; malformed bytes decode as U+FFFD.
-std::u32string utf8ToChars(std::string_view s);
+// Code points to UTF-8 (decodeUtf8 in font.h goes the other way).
 std::string charsToUtf8(std::u32string_view s);
 
 }  // namespace vk

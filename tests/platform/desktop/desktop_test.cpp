@@ -591,6 +591,7 @@ TEST(DesktopFont, SetsWrappedLinesAndRejectsAMissingFont) {
     EXPECT_GT(inked, 50);
     EXPECT_EQ(decodeUtf8("a\xC3\xA9\xE2\x82\xB9"), std::u32string(U"a\u00e9\u20b9"));
     EXPECT_EQ(decodeUtf8("\xFF" "b\xE2\x82"), std::u32string(U"\uFFFDb\uFFFD\uFFFD"));
+    EXPECT_EQ(decodeUtf8("\xC0\xAF" "\xED\xA0\x80"), std::u32string(5, U'\uFFFD'));  // overlong, surrogate: a mark a byte
     try {
         FontSet missing("/nonexistent-font-folder");
         FAIL() << "a missing font must throw";
