@@ -33,13 +33,7 @@ std::string zipErrorText(int code) {
     return text;
 }
 
-}  // namespace
-
-std::string sha256Hex(std::span<const uint8_t> bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_sha256(), nullptr) != 1)
-        throw BundleError("SHA-256 failed");
+std::string lowerHex(const unsigned char* digest, unsigned int len) {
     static const char* hex = "0123456789abcdef";
     std::string out;
     for (unsigned int i = 0; i < len; ++i) {
@@ -47,6 +41,16 @@ std::string sha256Hex(std::span<const uint8_t> bytes) {
         out += hex[digest[i] & 15];
     }
     return out;
+}
+
+}  // namespace
+
+std::string sha256Hex(std::span<const uint8_t> bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_sha256(), nullptr) != 1)
+        throw BundleError("SHA-256 failed");
+    return lowerHex(digest, len);
 }
 
 std::string sha256Hex(std::string_view bytes) {
@@ -294,13 +298,7 @@ std::shared_ptr<Bundle> Bundle::read(World& world, std::unique_ptr<Archive> arch
         unsigned int len = 0;
         EVP_DigestFinal_ex(ctx, digest, &len);
         EVP_MD_CTX_free(ctx);
-        static const char* hex = "0123456789abcdef";
-        std::string got;
-        for (unsigned int i = 0; i < len; ++i) {
-            got += hex[digest[i] >> 4];
-            got += hex[digest[i] & 15];
-        }
-        if (got != e.sha256) throw fail("entry \"" + name + "\" does not match its SHA-256");
+        if (lowerHex(digest, len) != e.sha256) throw fail("entry \"" + name + "\" does not match its SHA-256");
         if (keep) bundle->files_[name] = std::make_shared<const std::vector<uint8_t>>(std::move(kept));
     }
 
