@@ -121,7 +121,7 @@ def screen_object(name, title, children=None, type_="MenuScreen", id_=None, fiel
     """A full-screen screen object carrying its draw-step component, inactive until drawn."""
     kids = []
     if title:
-        kids.append(label(name + "_Title", title, BIG, (0, -150), (1400, 90), TEXT, bold=True, anchor=(0.5, 1)))
+        kids.append(label(name + "_Title", title, BIG, (0, -370), (1400, 90), TEXT, bold=True, anchor=(0.5, 1)))
     kids += children or []
     return obj(name, [stretch(), comp(type_, fields)], kids, active=False, id_=id_)
 
@@ -215,7 +215,7 @@ def screen_main_menu():
                          active=False, id_="mm_storeimage")]
         fill = AMBER if k == 1 else BLUE
         color = DARK_TEXT if k == 1 else TEXT
-        buttons.append(button(n, caption, (x0 + k * (w + gap), -60), (w, h), fill=fill, caption_color=color,
+        buttons.append(button(n, caption, (x0 + k * (w + gap), -120), (w, h), fill=fill, caption_color=color,
                               extra_children=extra, id_="mm_" + n))
 
     def dialog(name, title, body, yes, no, yes_id, no_id):
@@ -263,9 +263,11 @@ def screen_options():
 
 
 def screen_store():
-    """MenuType 4: the store screen's object; it also carries the career-pack installer."""
-    o = screen_object("MenuState5(StoreManager)", "STORE", id_="screen4")
-    return o
+    """MenuType 4: the store screen's object; it also carries the career-pack installer.
+
+    It stays active beside the other screens, so what it shows lives in its
+    children, which its own draw step shows."""
+    return screen_object("MenuState5(StoreManager)", None, id_="screen4")
 
 
 def screen_career_cities():
@@ -402,13 +404,20 @@ def banner_background():
 
 
 def title_art():
-    """The game's title, shown by every draw; "GameButton" links to the maker's other product."""
-    return obj("gameTitles", [rect((0.5, 1), (0, -250), (1400, 220))], [
-        label("TitleText", "VELKIRA", 120, (0, 30), (1200, 140), AMBER, bold=True),
-        label("TitleSub", "Suburban train driving", SMALL, (0, -60), (1200, 44), MUTED),
-        button("GameButton", "MORE TRAINS", (820, 30), (260, 90), fill=BLUE, caption_color=TEXT,
+    """The game's title under the banner, shown by every draw; "GameButton" at
+    its right links to the maker's other product."""
+    return obj("gameTitles", [rect((0, 1), (0, -110), (0, 200), pivot=(0.5, 1), anchor_max=(1, 1))], [
+        title_label("TitleText", "VELKIRA", 110, 20, AMBER, True),
+        title_label("TitleSub", "Suburban train driving", SMALL, -60, MUTED, False),
+        button("GameButton", "MORE TRAINS", (-200, 0), (300, 100), anchor=(1, 0.5), fill=BLUE, caption_color=TEXT,
                size_text=SMALL, id_="mm_GameButton"),
     ], id_="mm_titles")
+
+
+def title_label(name, value, size, y, color, bold):
+    """A left-aligned line of the title art, 60 units in from the left edge."""
+    return obj(name, [rect((0, 0.5), (60 + 450, y), (900, size + 24)),
+                      text(value, size, color, "MiddleLeft", bold)])
 
 
 def bottom_bar():
@@ -471,6 +480,7 @@ def menu_scene():
                  position=[0, 1, -10])
     objects = [
         obj("MenuPLM", [comp("MenuPLM")]),
+        obj("MenuInstantiator", [comp("MenuInstantiator")]),
         ui_manager,
         obj("TierData", [comp("TierData")]),
         obj("BaseData", [comp("BaseData")]),
@@ -485,7 +495,7 @@ def menu_scene():
 def qr_camera():
     """The menu's 3D preview camera; the engine preview stands at "trainPosition"."""
     _ids[0] = 0
-    cam = obj("QRCamera", [comp("Camera", {"fieldOfView": 50, "depth": 1, "clearFlags": "Depth"})], [
+    cam = obj("QRCamera", [comp("Camera", {"fieldOfView": 50, "depth": 1, "clearFlags": "DepthOnly"})], [
         obj("trainPosition", position=[0.6, -30, 113]),
     ])
     return {"format": "velkira-template", "version": 1, "objects": [cam]}

@@ -10,6 +10,7 @@
 #include "platform/system/device.h"
 #include "platform/system/prefs.h"
 #include "services/ad_script.h"
+#include "shared/addresses.h"
 
 namespace vk {
 
@@ -152,7 +153,7 @@ void MainMenu::refreshStoreBadge() {
     setShown(StoreCountImage, count >= 1);
 }
 
-std::string MainMenu::otherProductLink() { return "https://velkira.example/other"; }
+std::string MainMenu::otherProductLink() { return Addresses::get(World::current()).otherProductStore; }
 
 void MainMenu::quit() {
     log::info("menu: quit");

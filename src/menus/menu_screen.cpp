@@ -31,6 +31,9 @@ void MenuScreen::Show() {
 
 void MenuScreen::update() {
     if (world().time().frameCount == shownFrame_) return;
+    // The back key belongs to the screen drawn last: the store's object
+    // stays active beside the others.
+    if (UIManager* ui = uiManager(); ui && ui->screen(ui->currentMenu) != this) return;
     Input* input = world().service<Input>();
     if (input && input->backReleased()) BackAction();
 }

@@ -5,7 +5,9 @@
 // the shared bottom bar, rebinds its buttons (every code listener removed
 // first) and shows the screen's object; clearing hides the bar and
 // deactivates the object, which also ends the sequences running on it; while
-// the object is active the device back key, on release, runs the back action.
+// the object is active the device back key, on release, runs the back action
+// of the screen drawn last (the store's object stays active beside the
+// others and hears it only while it is the current screen).
 //
 // Used bare (this class itself on a screen object) a screen only shows its
 // object and goes back to the main menu.

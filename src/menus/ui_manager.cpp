@@ -16,6 +16,7 @@
 #include "platform/system/prefs.h"
 #include "scene/game.h"
 #include "services/ad_script.h"
+#include "shared/addresses.h"
 
 namespace vk {
 
@@ -214,6 +215,6 @@ std::optional<int> UIManager::compareVersions(std::string_view a, std::string_vi
     return 0;
 }
 
-std::string UIManager::gameStoreLink() { return "https://velkira.example/store"; }
+std::string UIManager::gameStoreLink() { return Addresses::get(World::current()).gameStore; }
 
 }  // namespace vk

@@ -115,3 +115,39 @@ TEST(ScreenSwitcher, BindClickReplacesCodeListenersOnly) {
 
 }  // namespace
 }  // namespace vk
+
+namespace vk {
+namespace {
+
+TEST(MainMenuBack, OpensTheExitDialogWithAnInterstitialThenASecondBackQuits) {
+    test::MenuWorld m;
+    m.start();
+    m.step(3);
+    ASSERT_TRUE(MenuPLM::catalogueReady());
+    MainMenu& menu = *m.switcher().mainmenu;
+    int requested = UIManager::adObject->interstitialsRequested;
+    m.back();
+    EXPECT_TRUE(menu.is_exitMenu);
+    EXPECT_TRUE(menu.exitMenu->activeSelf());
+    EXPECT_EQ(UIManager::adObject->interstitialsRequested, requested + 1);
+    EXPECT_EQ(UIManager::adObject->interstitialsShown, 1);
+    EXPECT_FALSE(m.device().quitRequested());
+    // The decline button closes it and asks for a new interstitial.
+    menu.ExitNo();
+    EXPECT_FALSE(menu.is_exitMenu);
+    EXPECT_FALSE(menu.exitMenu->activeSelf());
+    m.back();
+    m.back();
+    EXPECT_TRUE(m.device().quitRequested());
+}
+
+TEST(MainMenuBack, QuitsAtOnceWhileTheCatalogueIsNotLoaded) {
+    test::MenuWorld m;
+    m.start();  // the catalogue comes in the next frame
+    MenuPLM::allAssetManager = nullptr;
+    m.switcher().mainmenu->Exitmenu();
+    EXPECT_TRUE(m.device().quitRequested());
+}
+
+}  // namespace
+}  // namespace vk

@@ -1,9 +1,14 @@
 // The headless menu scene for tests.
 #include "support/menu_fixture.h"
 
+#include <stdlib.h>
+
 #include <stdexcept>
 
+#include "menus/menu_bars.h"
+#include "menus/menu_instantiator.h"
 #include "menus/menu_plm.h"
+#include "menus/saved_records.h"
 #include "scene/game.h"
 #include "services/ad_script.h"
 
@@ -11,7 +16,16 @@ namespace vk::test {
 
 MenuWorld::MenuWorld(std::shared_ptr<Preferences> prefs) {
     resetStatics();
-    world_ = std::make_unique<World>(WorldOptions{});
+    std::string pattern = (std::filesystem::temp_directory_path() / "velkira-menu-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    folder_ = pattern;
+    WorldOptions wo;
+    wo.dataDir = folder_;
+    world_ = std::make_unique<World>(wo);
+    files_ = std::make_shared<DataFiles>(folder_);
+    world_->setService<DataFiles>(files_);
+    toasts_ = std::make_shared<HeadlessToasts>();
+    world_->setService<Toasts>(toasts_);
     prefs_ = prefs ? std::move(prefs) : std::make_shared<MemoryPreferences>();
     world_->setService<Preferences>(prefs_);
     device_ = std::make_shared<HeadlessDevice>();
@@ -23,6 +37,8 @@ MenuWorld::MenuWorld(std::shared_ptr<Preferences> prefs) {
 MenuWorld::~MenuWorld() {
     world_.reset();
     resetStatics();
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
 }
 
 UIManager& MenuWorld::switcher() {
@@ -70,6 +86,15 @@ void MenuWorld::resetStatics() {
     UIManager::adObject = nullptr;
     UIManager::check = false;
     AdScript::adscriptInit = true;
+    MenuInstantiator::saveData = SavedData{};
+    MenuInstantiator::loadingMenu = nullptr;
+    MenuInstantiator::secondaryMenu = nullptr;
+    MenuInstantiator::googlePlayServiceObject = nullptr;
+    MenuInstantiator::UpdateCount = 0;
+    MenuInstantiator::download_at_first_entry = true;
+    MyMenu::MenuSceneCamera = nullptr;
+    Game::gameData = nullptr;
+    Game::trainManager = nullptr;
     Game::gamemode = GameMode::playnow;
     Game::chapteravailable = false;
 }

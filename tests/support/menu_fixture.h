@@ -1,10 +1,12 @@
 #pragma once
-// A world running the real menu scene headless: the preference store (a
-// memory store unless one is given), the headless device, input and widgets;
-// `start()` loads scene 0 as the program does. The class-wide registries of
+// A world running the real menu scene headless over a scratch data folder:
+// the preference store (a memory store unless one is given), the data files,
+// recorded toasts, the headless device, input and widgets; `start()` loads
+// scene 0 as the program does. The class-wide registries of
 // the menus are cleared when the fixture goes, so tests do not see each
 // other's process-wide objects.
 
+#include <filesystem>
 #include <memory>
 
 #include "menus/ui_manager.h"
@@ -13,7 +15,9 @@
 #include "platform/media/input_script.h"
 #include "platform/media/ui.h"
 #include "platform/system/device.h"
+#include "platform/system/files.h"
 #include "platform/system/prefs.h"
+#include "platform/system/toast.h"
 
 namespace vk::test {
 
@@ -27,6 +31,9 @@ public:
     World& world() { return *world_; }
     Preferences& prefs() { return *prefs_; }
     HeadlessDevice& device() { return *device_; }
+    DataFiles& files() { return *files_; }
+    HeadlessToasts& toasts() { return *toasts_; }
+    const std::filesystem::path& dataFolder() const { return folder_; }
     Input& input() { return *input_; }
     UiSystem& ui() { return *ui_; }
     // The menu scene's screen switcher (after start()).
@@ -44,7 +51,10 @@ public:
     static void resetStatics();
 
 private:
+    std::filesystem::path folder_;
     std::unique_ptr<World> world_;
+    std::shared_ptr<DataFiles> files_;
+    std::shared_ptr<HeadlessToasts> toasts_;
     std::shared_ptr<Preferences> prefs_;
     std::shared_ptr<HeadlessDevice> device_;
     Input* input_ = nullptr;
