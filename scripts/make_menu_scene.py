@@ -484,7 +484,7 @@ def menu_scene():
         ui_manager,
         obj("TierData", [comp("TierData")]),
         obj("BaseData", [comp("BaseData")]),
-        obj("CommonMenu"),
+        obj("CommonMenu", [comp("CommonInMenu")]),
         camera,
         main_canvas,
         secondary,

@@ -39,6 +39,7 @@ void MainMenu::DrawScreen() {
     Init();
     Show();
     startSequence(butn());
+    log::info("menu: main menu shown");
 }
 
 Co MainMenu::butn() {

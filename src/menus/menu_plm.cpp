@@ -3,6 +3,7 @@
 
 #include "content/all_asset_manager.h"
 #include "content/catalogue.h"
+#include "menus/common_in_menu.h"
 #include "menus/menu_bars.h"
 #include "menus/ui_manager.h"
 #include "platform/core/log.h"
@@ -35,6 +36,10 @@ void MenuPLM::start() {
         if (tierData) tierData->Init();
     }
     if (GameObject* o = bound("BaseData")) baseData = o->getComponent<BaseData>();
+    if (GameObject* o = bound("CommonMenu")) {
+        commonItemsInMenu = o->getComponent<CommonInMenu>();
+        if (commonItemsInMenu) commonItemsInMenu->init();
+    }
 }
 
 }  // namespace vk

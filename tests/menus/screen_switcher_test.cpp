@@ -3,10 +3,13 @@
 // screen.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "menus/main_menu.h"
 #include "menus/menu_plm.h"
 #include "menus/menu_screen.h"
 #include "menus/ui_manager.h"
+#include "scene/game.h"
 #include "services/ad_script.h"
 #include "support/menu_fixture.h"
 
@@ -48,6 +51,68 @@ TEST(ScreenSwitcher, FirstStartWritesTheDefaultsCountsTheStartAndDrawsTheMainMen
         EXPECT_EQ(o->activeSelf(), i == static_cast<int>(MenuType::DownloadManager)) << o->name();
     }
     EXPECT_EQ(ui.screenObject(MenuType::DownloadManager)->name(), UIManager::kStoreScreenName);
+}
+
+TEST(ScreenSwitcher, AFirstStartOnAFreshFolderWritesExactlyTheDefaultsCountersVersionAndTimeStamp) {
+    auto prefs = std::make_shared<MemoryPreferences>();
+    MenuWorld m(prefs);
+    m.start();
+    m.step(3);
+    std::set<std::string> want = {"initPref1", "showAd", "graphics", "sound0", "sound1", "gamedata_weather",
+                                  "gamedata_time", "gamedata_from", "gamedata_to", "gamedata_engine",
+                                  "gamedata_coach", "gamedata_noc", "DownloadRange",
+                                  // the start counters, the version gate and the time stamp
+                                  "popCount", "UpdateVersionCount", "gameversion", "stored_time"};
+    for (int i = 0; i < 6; ++i) want.insert("gameplay" + std::to_string(i));
+    for (int i = 0; i <= 14; ++i) want.insert("camera" + std::to_string(i));
+    auto keys = prefs->keys();
+    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()), want);
+}
+
+TEST(ScreenSwitcher, TheTwelfthStartOpensTheRateDialogOnceUntilTwelveMore) {
+    auto prefs = std::make_shared<MemoryPreferences>();
+    prefs->setInt("initPref1", 1);
+    prefs->setInt("popCount", 11);
+    {
+        MenuWorld m(prefs);
+        m.start();
+        EXPECT_TRUE(m.switcher().mainmenu->rateMenu->activeSelf());
+        EXPECT_EQ(prefs->getInt("popCount"), 0);
+    }
+    {
+        MenuWorld m(prefs);
+        m.start();
+        EXPECT_FALSE(m.switcher().mainmenu->rateMenu->activeSelf());
+        EXPECT_EQ(prefs->getInt("popCount"), 1);
+        m.switcher().mainmenu->ratePopYes();
+        EXPECT_EQ(prefs->getInt("nothanks"), 1);
+    }
+    prefs->setInt("popCount", 11);
+    MenuWorld m(prefs);
+    m.start();
+    EXPECT_FALSE(m.switcher().mainmenu->rateMenu->activeSelf());
+    EXPECT_EQ(prefs->getInt("popCount"), 12);
+}
+
+TEST(ScreenSwitcher, AReturnAfterACareerRunDrawsTheCareerLevelScreen) {
+    MenuWorld m;
+    Game::gamemode = GameMode::career_mode;
+    Game::chapteravailable = true;
+    m.start();
+    EXPECT_EQ(m.switcher().currentMenu, MenuType::CareerLevelSelection);
+    EXPECT_FALSE(Game::chapteravailable);
+    EXPECT_FALSE(m.switcher().mainmenu->gameObject().activeSelf());
+}
+
+TEST(ScreenSwitcher, TheFirstReturnFromAGameSceneMeasuresItsLoadTimeOnce) {
+    auto prefs = std::make_shared<MemoryPreferences>();
+    prefs->setFloat("endTime", 0.25f);
+    MenuWorld m(prefs);
+    UIManager::check = true;
+    m.start();
+    EXPECT_EQ(prefs->getInt("firstTime"), 1);
+    EXPECT_TRUE(prefs->hasKey("LoadingTimeSceneToMenu"));
+    EXPECT_FALSE(UIManager::check);
 }
 
 TEST(ScreenSwitcher, AStartWithTheMarkerWritesNoDefaultEvenWithKeysMissing) {
