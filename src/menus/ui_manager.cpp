@@ -101,6 +101,10 @@ void UIManager::UpdateApp() {
 }
 
 void UIManager::VersiondataEventFired(std::string_view latestVersion) {
+    checkVersions(latestVersion, Device::applicationVersion());
+}
+
+void UIManager::checkVersions(std::string_view latestVersion, std::string_view installedVersion) {
     Preferences* prefs = world().service<Preferences>();
     latestversionApp = std::string(latestVersion);
     std::optional<int32_t> latest = versionCode(latestversionApp);
@@ -110,27 +114,31 @@ void UIManager::VersiondataEventFired(std::string_view latestVersion) {
     }
     latestversionApp_code = *latest;
     if (prefs) prefs->setInt("UpdateAppVersion", latestversionApp_code);
-    updatedVersionapp = Device::applicationVersion();
+    updatedVersionapp = std::string(installedVersion);
     std::optional<int32_t> installed = versionCode(updatedVersionapp);
     if (!installed) return;
     updatedVersionapp_code = *installed;
-    if (prefs && prefs->getInt("UpdateAppVersion") != updatedVersionapp_code) UpdatedPopUp();
+    // Newer is decided part by part (the digit codes put 1.10, 110, below
+    // 1.9.1, 191, and make 10.1.2 and 1.0.12 equal).
+    UpdatedPopUp();
 }
 
 void UIManager::UpdatedPopUp() {
-    // Newer is decided part by part: the digit codes put 1.10 (110) below
-    // 1.9.1 (191).
     std::optional<int> order = compareVersions(updatedVersionapp, latestversionApp);
     if (!order || *order >= 0) return;
-    // The main menu's update dialog is shown here once the main menu is built.
+    if (MainMenu* menu = mainmenu.get()) MenuScreen::setShown(menu->updateMenu, true);
 }
 
 void UIManager::AppUpdates() {
+    if (MainMenu* menu = mainmenu.get()) MenuScreen::setShown(menu->updateMenu, false);
     if (Device* device = world().service<Device>()) device->openUrl(gameStoreLink());
     MenuScreen::setShown(commonItems, false);
 }
 
-void UIManager::Later() { MenuScreen::setShown(commonItems, false); }
+void UIManager::Later() {
+    MenuScreen::setShown(commonItems, false);
+    if (MainMenu* menu = mainmenu.get()) MenuScreen::setShown(menu->updateMenu, false);
+}
 
 void UIManager::AspectRatioInit() {
     GameObject* preview = MyMenu::MenuSceneCamera.get();

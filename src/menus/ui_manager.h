@@ -90,8 +90,10 @@ public:
 
     // The version check, every tenth menu start.
     void UpdateApp();
-    // The feed's answer: the server's current version text.
+    // The feed's answer: the server's current version text, compared with
+    // the installed application's.
     void VersiondataEventFired(std::string_view latestVersion);
+    void checkVersions(std::string_view latestVersion, std::string_view installedVersion);
     void UpdatedPopUp();
     // The update dialog's accept and decline buttons.
     void AppUpdates();

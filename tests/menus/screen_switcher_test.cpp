@@ -3,6 +3,7 @@
 // screen.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include "menus/main_menu.h"
@@ -212,6 +213,55 @@ TEST(MainMenuBack, QuitsAtOnceWhileTheCatalogueIsNotLoaded) {
     MenuPLM::allAssetManager = nullptr;
     m.switcher().mainmenu->Exitmenu();
     EXPECT_TRUE(m.device().quitRequested());
+}
+
+}  // namespace
+}  // namespace vk
+
+namespace vk {
+namespace {
+
+TEST(VersionCheck, StoresTheServersDigitCodeAndOpensTheDialogOnlyForANewerVersion) {
+    struct Case {
+        const char* server;
+        const char* installed;
+        std::optional<int32_t> stored;
+        bool dialog;
+    };
+    const Case cases[] = {
+        {"1.0.12", "1.0.9", 1012, true},   // 1012 over 109
+        {"1.0.9", "1.0.9", 109, false},    // equal
+        {"1.0.9", "1.0.12", 109, false},   // the installed one is newer
+        {"1.10", "1.9.1", 110, true},      // newer by parts although 110 < 191
+        {"10.1.2", "1.0.12", 1012, true},  // equal codes, newer by parts
+        {"1.0.x", "1.0.9", std::nullopt, false},
+        {"", "1.0.9", std::nullopt, false},
+        {"99999999999", "1.0.9", std::nullopt, false},  // beyond 32 bits: not a number
+    };
+    for (const Case& c : cases) {
+        test::MenuWorld m;
+        m.start();
+        UIManager& ui = m.switcher();
+        ui.checkVersions(c.server, c.installed);
+        if (c.stored) EXPECT_EQ(m.prefs().getInt("UpdateAppVersion"), *c.stored) << c.server;
+        else EXPECT_FALSE(m.prefs().hasKey("UpdateAppVersion")) << c.server;
+        EXPECT_EQ(ui.mainmenu->updateMenu->activeSelf(), c.dialog) << c.server << " over " << c.installed;
+    }
+}
+
+TEST(VersionCheck, TheUpdateDialogsButtonsCloseItAndTheAcceptOpensTheStorePage) {
+    test::MenuWorld m;
+    m.start();
+    UIManager& ui = m.switcher();
+    ui.checkVersions("9.0", "1.0");
+    ASSERT_TRUE(ui.mainmenu->updateMenu->activeSelf());
+    ui.Later();
+    EXPECT_FALSE(ui.mainmenu->updateMenu->activeSelf());
+    ui.checkVersions("9.0", "1.0");
+    ui.AppUpdates();
+    EXPECT_FALSE(ui.mainmenu->updateMenu->activeSelf());
+    ASSERT_FALSE(m.device().openedUrls().empty());
+    EXPECT_EQ(m.device().openedUrls().back(), UIManager::gameStoreLink());
 }
 
 }  // namespace
