@@ -211,10 +211,44 @@ def coach_model(name, lower, upper, band, coach_type):
     ] + coach_anchors())
 
 
-def audio(id_, clip, loop, play, volume=1.0, max_distance=150.0):
-    return comp("AudioSource", {"clip": {"asset": "sounds/train/" + clip}, "loop": loop, "playOnAwake": play,
-                                "volume": volume, "spatialBlend": 1.0, "rolloffMode": "Linear",
-                                "minDistance": 1.0, "maxDistance": max_distance}, id_=id_)
+# Every train sound is 3D with a linear roll-off that ends short of 200
+# units: an AI train's sound is switched on within 200 units of the camera
+# and off beyond 250, and what a switched-off train still holds (its rail
+# sounds keep their last volume) is then out of hearing.
+TRAIN_SOUND_REACH = 150.0
+
+
+def audio(id_, clip, loop, play, volume=1.0, max_distance=TRAIN_SOUND_REACH, enabled=True):
+    c = comp("AudioSource", {"clip": {"asset": "sounds/train/" + clip}, "loop": loop, "playOnAwake": play,
+                             "volume": volume, "spatialBlend": 1.0, "rolloffMode": "Linear",
+                             "minDistance": 1.0, "maxDistance": max_distance}, id_=id_)
+    if not enabled:
+        c["enabled"] = False
+    return c
+
+
+def compartment_sound_manager():
+    """The rail-sound object of one compartment point.
+
+    Six rail loops in speed-band order and the bridge and tunnel rumbles, all
+    looping from the start at volume 0 (the code only sets volume and pitch).
+    The three interaction sources and the track-change source are switched on
+    (enabled) by the train sound controller on the last compartment; they do
+    not play on being switched on and nothing drives them, so they stay
+    silent: the train's own clatter and squeal are heard from the controller.
+    """
+    rails = [audio("rail%d" % b, "rail_%d.wav" % b, True, True, 0.0) for b in range(6)]
+    rumbles = [audio("rumble_bridge", "rumble_bridge.wav", True, True, 0.0),
+               audio("rumble_tunnel", "rumble_tunnel.wav", True, True, 0.0)]
+    interaction = [audio("interaction%d" % v, "clatter_%d.wav" % v, False, False, 0.0, enabled=False)
+                   for v in range(3)]
+    change = audio("trackchange", "track_change.wav", True, False, 0.0, enabled=False)
+    return obj("CompartmentSoundManager", components=rails + rumbles + interaction + [change, comp(
+        "CompartmentSoundManager", {
+            "TrackSounds": [{"ref": "rail%d" % b} for b in range(6)],
+            "special_Sound": [{"ref": "rumble_bridge"}, {"ref": "rumble_tunnel"}],
+            "TrackInteractionCompSound": [{"ref": "interaction%d" % v} for v in range(3)],
+            "trackChange_CompartmentSound": {"ref": "trackchange"}})])
 
 
 def template(root):
@@ -283,6 +317,8 @@ def main():
             "percentage": [100], "coachmodel": ["LHB"],
             "TrainOrder": [{"template": "Coaches/MumbaiEMU_Coach_AI"}] * coaches})]),
     ]))
+    # Last, so the ids above stay as they were.
+    write("CompartmentSoundManager", compartment_sound_manager())
 
 
 if __name__ == "__main__":

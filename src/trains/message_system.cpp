@@ -43,11 +43,9 @@ int32_t prefInt(World& w, std::string_view key) {
     return p ? p->getInt(key, 0) : 0;
 }
 
-void playCue(size_t index) {
-    // An empty slot (no interface sound object) is a failure of the scene data.
-    AudioSource& s = (*UISoundManager::AS.at(index));
-    s.play();
-}
+// A cue missing from the registry (no interface sound object, or a scene
+// that ended) is skipped, logged once: the message still shows.
+void playCue(size_t index) { UISoundManager::playCue(index); }
 
 }  // namespace
 

@@ -274,21 +274,28 @@ TEST(MessageBoard, NothingIsQueuedOnceTheRunIsOverOrForABadId) {
     EXPECT_EQ(M::queue, (std::deque<int32_t>{31}));
 }
 
-TEST(MessageBoard, EachShownMessageIsLoggedAndAMissingCueDropsIt) {
+TEST(MessageBoard, EachShownMessageIsLoggedAndAMissingCueIsSkipped) {
     Board b;
     LogCapture log;
     b.board->messageQueue(29);
     b.frames(1);
     EXPECT_TRUE(log.contains("message 29: TRACK CHANGER AHEAD"));
-    // Without the interface sound object a message with a cue fails and is dropped.
+    // Without the interface sound object (a cue after the scene) the message
+    // still shows; the missing cue is logged once.
     b.frames(3 * kFps + 2);
     UISoundManager::AS.assign(6, {});
     b.board->messageQueue(3);
     b.frames(1);
-    EXPECT_EQ(b.shown(), std::nullopt);
-    EXPECT_TRUE(M::queue.empty());
-    EXPECT_FALSE(M::messageDisplayed);
-    EXPECT_EQ(log.count(LogLevel::Exception), 1u);
+    EXPECT_NE(b.shown(), std::nullopt);
+    b.frames(3 * kFps + 2);
+    b.board->messageQueue(3);
+    b.frames(1);
+    EXPECT_NE(b.shown(), std::nullopt);
+    EXPECT_EQ(log.count(LogLevel::Exception), 0u);
+    size_t cueWarnings = 0;
+    for (const auto& r : log.records())
+        if (r.text.find("interface cue") != std::string::npos) ++cueWarnings;
+    EXPECT_EQ(cueWarnings, 1u);
 }
 
 }  // namespace

@@ -94,9 +94,12 @@ json routeTemplate(const std::string& name, const json& scene, const std::string
         throw std::runtime_error("the route scene is not a scene");
     json network = json::array();
     json scenery;
+    json ambient = {{"name", "AmbientSound"}};
     for (auto& o : scene["objects"]) {
         if (o.value("name", "") == routeObject)
             scenery = o;
+        else if (o.value("name", "") == "AmbientSound")
+            ambient = o;  // the route's station ambience and nature sounds
         else
             network.push_back(o);
     }
@@ -126,7 +129,7 @@ json routeTemplate(const std::string& name, const json& scene, const std::string
     if (chunks.size() > 8) throw std::runtime_error("the route has more than seven scenery kinds");
     json root = {{"name", name},
                  {"children", json::array({{{"name", routeObject}, {"children", chunks}},
-                                           {{"name", "AmbientSound"}},
+                                           ambient,
                                            {{"name", routeObject == "VKR_Chennai" ? "Chennai_People" : "People"}},
                                            {{"name", "PeopleManager"}},
                                            {{"name", "Stopper"}},

@@ -219,6 +219,7 @@ void OpenAlAudio::submit(const std::vector<AudioVoice>& voices) {
         alGetSourcei(s, AL_SOURCE_STATE, &state);
         if (state == AL_INITIAL) alSourcePlay(s);
     }
+    peakSources_ = std::max(peakSources_, sources_.size());
     for (auto it = sources_.begin(); it != sources_.end();) {
         if (!listed.count(it->first)) {
             alSourceStop(it->second);
@@ -228,6 +229,23 @@ void OpenAlAudio::submit(const std::vector<AudioVoice>& voices) {
             ++it;
         }
     }
+}
+
+std::vector<OpenAlAudio::SourceState> OpenAlAudio::readBack() const {
+    std::vector<SourceState> out;
+    if (!device_) return out;
+    out.reserve(sources_.size());
+    for (const auto& [voice, s] : sources_) {
+        SourceState st;
+        st.voice = voice;
+        ALint state = 0;
+        alGetSourcei(s, AL_SOURCE_STATE, &state);
+        st.playing = state == AL_PLAYING;
+        alGetSourcef(s, AL_GAIN, &st.gain);
+        alGetSourcef(s, AL_PITCH, &st.pitch);
+        out.push_back(st);
+    }
+    return out;
 }
 
 }  // namespace vk

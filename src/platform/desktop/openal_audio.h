@@ -41,6 +41,17 @@ public:
 
     std::string deviceName() const { return deviceName_; }
     size_t playingSources() const { return sources_.size(); }
+    // The most sources held at once since the device opened.
+    size_t peakSources() const { return peakSources_; }
+    // What OpenAL itself holds for each voice's source, read back from the
+    // device (for checks that what plays is what the model asked for).
+    struct SourceState {
+        uint64_t voice = 0;
+        bool playing = false;  // AL_SOURCE_STATE is AL_PLAYING
+        float gain = 0;        // AL_GAIN
+        float pitch = 0;       // AL_PITCH
+    };
+    std::vector<SourceState> readBack() const;
     bool deviceLost() const { return watch_.lost(); }
 
 private:
@@ -61,6 +72,7 @@ private:
     std::unordered_map<std::string, std::shared_ptr<const AudioClip>> prepared_;  // reloaded on a new device
     std::unordered_map<uint64_t, unsigned> sources_;    // by voice id
     bool sourceLimitLogged_ = false;
+    size_t peakSources_ = 0;
 };
 
 }  // namespace vk

@@ -630,6 +630,56 @@ struct Builder {
         return o;
     }
 
+    // The route's background sounds under "AmbientSound": at each station,
+    // amid its platforms, the station ambience with its announcements, heard
+    // on and beside the platforms only; and the time-of-day nature sounds,
+    // everywhere.
+    json ambience() const {
+        auto source = [](const std::string& id, const std::string& clip, bool loop, double volume, double spatial,
+                         double minDistance, double maxDistance) {
+            json f = json::object();
+            f["clip"] = one("asset", "sounds/world/" + clip);
+            f["loop"] = loop;
+            f["playOnAwake"] = false;
+            f["volume"] = volume;
+            f["spatialBlend"] = spatial;
+            f["rolloffMode"] = "Linear";
+            f["minDistance"] = minDistance;
+            f["maxDistance"] = maxDistance;
+            json c = component("AudioSource", f);
+            c["id"] = id;
+            return c;
+        };
+        json root = object("ambient", "AmbientSound", {}, 0);
+        for (auto& st : d.stations) {
+            Vec3 sum{};
+            int n = 0;
+            for (auto& it : platforms) {
+                if (it.station != st.id) continue;
+                sum = sum + tracks[it.track].line.pointAt(it.dist);
+                ++n;
+            }
+            if (n == 0) continue;
+            const std::string id = "ambient." + std::to_string(st.id);
+            json o = object(id, "Ambient " + displayName(st.name), sum / static_cast<float>(n), 0);
+            addComponent(o, source(id + ".announcement", "announcement.wav", false, 0.8, 1, 30, 260));
+            addComponent(o, source(id + ".ambience", "station_ambience.wav", true, 0.6, 1, 60, 220));
+            addComponent(o, component("AmbientStationSound",
+                                      one("anouncement", json::array({refTo(id + ".announcement"),
+                                                                      refTo(id + ".ambience")}))));
+            addChild(root, o);
+        }
+        json noise = object("ambient.noise", "AmbientNoise", {}, 0);
+        addComponent(noise, source("ambient.birds", "birds.wav", true, 0.5, 0, 1, 500));
+        addComponent(noise, source("ambient.crickets", "crickets.wav", true, 1, 0, 1, 500));
+        addComponent(noise, source("ambient.frog", "frog.wav", true, 0.6, 0, 1, 500));
+        addComponent(noise, component("AmbientNoise", {{"birdsSound", refTo("ambient.birds")},
+                                                      {"cricketsSound", refTo("ambient.crickets")},
+                                                      {"frogSound", refTo("ambient.frog")}}));
+        addChild(root, noise);
+        return root;
+    }
+
     json write() {
         json objects = json::array();
 
@@ -773,6 +823,7 @@ struct Builder {
         addChild(others, heads);
         addChild(set, others);
         objects.push_back(set);
+        objects.push_back(ambience());
         if (d.scenery.enabled) objects.push_back(scenery());
 
         json doc = json::object();
