@@ -13,6 +13,7 @@
 
 #include "content/asset_bundle_download.h"
 #include "platform/core/log.h"
+#include "presentation/ambient_sounds.h"
 #include "support/content_fixture.h"
 #include "support/nginx_fixture.h"
 
@@ -102,6 +103,9 @@ TEST(ContentServer, ChennaiRouteDownloadedStoredLoadedCachedReleasedReread) {
     EXPECT_EQ(chunks->children().size(), 8u);
     for (auto* name : {"AmbientSound", "Chennai_People", "PeopleManager", "Stopper", "CareerObject"})
         EXPECT_NE(c.results[1].asset->findChild(name), nullptr) << name;
+    // The route's station ambience (eleven stations) and its nature sounds.
+    EXPECT_EQ(c.results[1].asset->findChild("AmbientSound")->getComponentsInChildren<AmbientStationSound>(true).size(), 11u);
+    EXPECT_EQ(c.results[1].asset->findChild("AmbientSound")->getComponentsInChildren<AmbientNoise>(true).size(), 1u);
     EXPECT_NE(c.results[1].asset->findPath("VKR_Chennai/Network/main Splines"), nullptr);
     c.service().loadFromLocal(*route, BundleType::Manual);
     ASSERT_TRUE(runUntil(c, [&] { return c.results.size() == 3; }));

@@ -141,6 +141,40 @@ TEST(AmbientSounds, EarlyMorningSilencesTheStationOnlyInItsCareerRun) {
     EXPECT_EQ(runExperience(), ExperiencesType::None);
 }
 
+// ---- The routes' authored ambience
+
+TEST(AmbientSounds, EachRouteHasAStationAmbienceAtEveryStationAndOneNatureSound) {
+    struct Case { const char* scene; size_t stations; };
+    for (const Case c : {Case{"Trackset0", 9}, Case{"TrackSet_Server", 11}}) {
+        SCOPED_TRACE(c.scene);
+        World world;
+        installAudio(world);
+        GameData& data = world.create("GameData").addComponent<GameData>();
+        data.time = TimeOfDay::Morning;
+        Game::gameData = &data;
+        Game::gamemode = GameMode::playnow;
+        world.loadScene(c.scene);
+        ASSERT_EQ(world.activeScene().name(), c.scene);
+        world.step();
+        GameObject* root = world.find("AmbientSound");
+        ASSERT_NE(root, nullptr);
+        auto stations = root->getComponentsInChildren<AmbientStationSound>();
+        EXPECT_EQ(stations.size(), c.stations);
+        for (AmbientStationSound* st : stations) {
+            SCOPED_TRACE(st->name());
+            ASSERT_EQ(st->anouncement.size(), 2u);
+            ASSERT_TRUE(st->anouncement[0] && st->anouncement[1]);
+            EXPECT_TRUE(st->anouncement[1]->isPlaying());  // the ambience
+            EXPECT_EQ(st->anouncement[1]->spatialBlend, 1);
+            EXPECT_LT(st->anouncement[1]->maxDistance, 400.0f);
+        }
+        auto noise = root->getComponentsInChildren<AmbientNoise>();
+        ASSERT_EQ(noise.size(), 1u);
+        EXPECT_TRUE(noise[0]->birdsSound->isPlaying());
+        Game::gameData.reset();
+    }
+}
+
 // ---- Interface cues
 
 TEST(InterfaceCues, TheTemplatePublishesSixTwoDimensionalCuesInOrder) {
