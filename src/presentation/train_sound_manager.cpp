@@ -47,15 +47,6 @@ float segmentLength(const GameObject& cp) {
     return spline->controlPointDistance(static_cast<size_t>(k) + 1) - spline->controlPointDistance(static_cast<size_t>(k));
 }
 
-// The rig's camera once the rig has one.
-template <class Rig>
-Camera* rigCamera(Rig& rig) {
-    if constexpr (requires { rig.mainCamera.get(); })
-        return rig.mainCamera.get();
-    else
-        return nullptr;
-}
-
 }  // namespace
 
 void EngineSoundInfo::describe(Fields<EngineSoundInfo>& f) {
@@ -192,7 +183,7 @@ void TrainSoundManager::stop() {
 const Transform* TrainSoundManager::listeningCamera() const {
     if (InputController* ic = Game::inputController.get())
         if (CameraControls* rig = ic->cameracontrols.get())
-            if (Camera* cam = rigCamera(*rig)) return &cam->transform();
+            if (Camera* cam = rig->mainCamera.get()) return &cam->transform();
     Camera* cam = Camera::main(world());
     return cam ? &cam->transform() : nullptr;
 }

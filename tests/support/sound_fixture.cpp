@@ -17,6 +17,7 @@ SoundFixture::SoundFixture(std::shared_ptr<AudioBackend> audioBackend) {
     camera->addComponent<Camera>();
     camera->addComponent<AudioListener>();
     rig = &world.create("CameraControls").addComponent<CameraControls>();
+    rig->mainCamera = camera->getComponent<Camera>();
     if (inputController) inputController->cameracontrols = rig;
     WeatherInitialiser::bridgeSound_ON = false;
     WeatherInitialiser::tunnelBounds_ON = false;
