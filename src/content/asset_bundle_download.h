@@ -60,11 +60,16 @@ struct DownloadResultDataNew {
 
 using DownloadResult = Event<const DownloadResultDataNew&>;
 
+// Which screen a run was chosen from; the loading screen picks its mode by it.
+enum class MenuSelection : int32_t { Career = 0, RouteSelection = 1, other = 2 };
+
 // The career-pack installer's server index into AllAssetManager::serverLinks
 // (always 0); the installer panel itself is built with the store screens.
 class AssetInstaller {
 public:
     inline static int serverCount = 0;
+    // Set by the career city screen (Career) and the train selection screen (RouteSelection).
+    inline static MenuSelection menuSelection = MenuSelection::Career;
 };
 
 class DownloadInstance : public Component {
