@@ -117,7 +117,7 @@ extern "C" void onSignal(int) { g_interrupted = 1; }
 
 }  // namespace
 
-ParseResult parseCommandLine(const std::vector<std::string>& args) {
+ParseResult parseCommandLine(const std::vector<std::string>& args, const std::vector<AppOption>& extra) {
     ParseResult r;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -135,6 +135,26 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         const OptionSpec* spec = nullptr;
         for (auto& s : specs())
             if (name == s.name) spec = &s;
+        const AppOption* added = nullptr;
+        for (auto& o : extra)
+            if (!spec && name == o.name) added = &o;
+        if (added) {
+            if (!added->argument.empty() && !inlineValue) {
+                if (i + 1 >= args.size()) {
+                    r.error = "--" + name + " needs a value (" + added->argument + ")";
+                    return r;
+                }
+                value = args[++i];
+            } else if (added->argument.empty()) {
+                if (inlineValue) {
+                    r.error = "--" + name + " takes no value";
+                    return r;
+                }
+                value = "1";
+            }
+            r.options.extra[name] = value;
+            continue;
+        }
         if (!spec) {
             r.error = "unknown option --" + name;
             return r;
@@ -157,27 +177,29 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     return r;
 }
 
-ParseResult parseCommandLine(int argc, char** argv) {
+ParseResult parseCommandLine(int argc, char** argv, const std::vector<AppOption>& extra) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return parseCommandLine(args);
+    return parseCommandLine(args, extra);
 }
 
-std::string usageText() {
+std::string usageText(const AppHooks& hooks) {
     std::ostringstream os;
     os << "Usage: velkira [options]\n\nDrive Indian suburban passenger trains.\n\nOptions:\n";
-    for (auto& s : specs()) {
-        std::string left = std::string("--") + s.name + (s.argument ? std::string(" ") + s.argument : "");
-        os << "  " << left << std::string(left.size() < 20 ? 20 - left.size() : 1, ' ') << s.help << '\n';
-    }
+    auto line = [&](const std::string& left, const std::string& help) {
+        os << "  " << left << std::string(left.size() < 20 ? 20 - left.size() : 1, ' ') << help << '\n';
+    };
+    for (auto& s : specs()) line(std::string("--") + s.name + (s.argument ? std::string(" ") + s.argument : ""), s.help);
+    for (auto& o : hooks.options) line("--" + o.name + (o.argument.empty() ? "" : " " + o.argument), o.help);
+    if (!hooks.helpText.empty()) os << '\n' << hooks.helpText;
     return os.str();
 }
 
 std::string versionText() { return std::string("velkira ") + VELKIRA_VERSION + "\n"; }
 
-int runApp(const AppOptions& options, const FrontendFactory& openFrontend) {
+int runApp(const AppOptions& options, const FrontendFactory& openFrontend, const AppHooks& hooks) {
     if (options.help) {
-        std::cout << usageText();
+        std::cout << usageText(hooks);
         return 0;
     }
     if (options.version) {
@@ -241,10 +263,14 @@ int runApp(const AppOptions& options, const FrontendFactory& openFrontend) {
         return 1;
     }
 
+    std::optional<int> exitCode;
+    if (hooks.begin) exitCode = hooks.begin(world, options);
+    if (exitCode) return *exitCode;
+
     g_interrupted = 0;
     auto oldInt = std::signal(SIGINT, onSignal);
     auto oldTerm = std::signal(SIGTERM, onSignal);
-    bool bounded = options.frames || options.seconds;
+    bool bounded = options.frames || options.seconds || (hooks.runsFast && hooks.runsFast(options));
     if (!bounded) log::info("running until quit or interrupted");
     if (frontend) {
         // Real time: each frame advances by the time the last one took.
@@ -256,6 +282,7 @@ int runApp(const AppOptions& options, const FrontendFactory& openFrontend) {
             if (!frontend->beginFrame(world)) break;
             world.step(delta);
             frontend->endFrame(world);
+            if (hooks.afterFrame && (exitCode = hooks.afterFrame(world))) break;
             auto now = std::chrono::steady_clock::now();
             delta = std::chrono::duration<float>(now - last).count();
             last = now;
@@ -266,10 +293,11 @@ int runApp(const AppOptions& options, const FrontendFactory& openFrontend) {
     auto next = std::chrono::steady_clock::now();
     auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(options.frameDelta));
-    while (!frontend && !g_interrupted && !device.quitRequested()) {
+    while (!frontend && !exitCode && !g_interrupted && !device.quitRequested()) {
         if (options.frames && world.time().frameCount >= *options.frames) break;
         if (options.seconds && world.time().unscaledTime + options.frameDelta * 1e-3 >= *options.seconds) break;
         world.step();
+        if (hooks.afterFrame && (exitCode = hooks.afterFrame(world))) break;
         if (!bounded) {
             next += frame;
             std::this_thread::sleep_until(next);
@@ -279,7 +307,8 @@ int runApp(const AppOptions& options, const FrontendFactory& openFrontend) {
     std::signal(SIGTERM, oldTerm);
     log::info("ran " + std::to_string(world.time().frameCount) + " frames, " +
               std::to_string(world.time().unscaledTime) + " simulated seconds");
-    return 0;
+    if (hooks.end) return hooks.end(world, exitCode);
+    return exitCode.value_or(0);
 }
 
 }  // namespace vk

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -29,6 +30,16 @@ struct AppOptions {
     std::filesystem::path inputScript; // --input FILE: replay input from a script; empty: none
     LogLevel logLevel = LogLevel::Warning;
     float frameDelta = 1.0f / 60.0f;
+    // Values of the options a program adds (AppHooks::options), by name.
+    std::map<std::string, std::string> extra;
+};
+
+// An option a program adds to the command line and --help: "--name value",
+// or a flag when `argument` is empty (its value is then "1").
+struct AppOption {
+    std::string name;
+    std::string argument;
+    std::string help;
 };
 
 struct ParseResult {
@@ -69,10 +80,27 @@ struct FrontendUnavailable : std::runtime_error {
 // std::runtime_error for any other failure).
 using FrontendFactory = std::function<std::unique_ptr<Frontend>(const AppOptions&)>;
 
+// What a program built on the engine adds to the run: its own options, a
+// step once the services are installed and scene 0 is loaded, and a look
+// after every frame. Either step may end the program with an exit code.
+struct AppHooks {
+    std::vector<AppOption> options;
+    // Extra lines of --help, after the options.
+    std::string helpText;
+    std::function<std::optional<int>(World&, const AppOptions&)> begin;
+    std::function<std::optional<int>(World&)> afterFrame;
+    // When the frames end: given the code a hook ended them with (none when
+    // a limit, a quit or a signal ended them), returns the exit code.
+    std::function<int(World&, std::optional<int>)> end;
+    // A headless run without a frame or time limit goes as fast as it can
+    // (as a bounded one does) instead of keeping to real time.
+    std::function<bool(const AppOptions&)> runsFast;
+};
+
 // Parses argv[1..]. Options are "--name value" or "--name=value".
-ParseResult parseCommandLine(const std::vector<std::string>& args);
-ParseResult parseCommandLine(int argc, char** argv);
-std::string usageText();
+ParseResult parseCommandLine(const std::vector<std::string>& args, const std::vector<AppOption>& extra = {});
+ParseResult parseCommandLine(int argc, char** argv, const std::vector<AppOption>& extra = {});
+std::string usageText(const AppHooks& hooks = {});
 std::string versionText();
 
 // Runs the program: installs the services, loads scene 0 and runs the frame
@@ -80,6 +108,6 @@ std::string versionText();
 // Without --headless the frame loop runs in the window that `frontend`
 // opens (real time); a build without one, or a machine without a display,
 // says so and exits with 1. Returns the process exit code.
-int runApp(const AppOptions& options, const FrontendFactory& frontend = {});
+int runApp(const AppOptions& options, const FrontendFactory& frontend = {}, const AppHooks& hooks = {});
 
 }  // namespace vk
