@@ -51,6 +51,8 @@ std::unique_ptr<Route> makeRoute(bool ai) {
     r->world = std::make_unique<World>();
     World& world = *r->world;
     world.loadScene("Trackset0");
+    // This program builds the run itself; the scene's own bootstrap stays out.
+    if (GameObject* boot = world.find("Gameinstantiator")) world.destroyImmediate(*boot);
     world.create("GameController").addComponent<GameController>();
     GameObject& input = world.create("InputController");
     auto& ic = input.addComponent<InputController>();

@@ -297,14 +297,20 @@ def main():
 
     refs = []
     express = [
-        entry("ex_deccan", "Deccan Queen", {"type": "AssetBundleClass", "fields": {
-            "downloadState": "built_in", "assetType": "express", "id": 51, "asset_name": "DeccanQueen"}},
-              "ExpressClass", {"name": "Deccan Queen", "engine_id": 1, "coach_id": 11, "num_of_coaches": 8,
-                               "type": "important"}, refs),
+    # The local trains first: the spawning takes entry 0 of the usable
+    # records as the Mumbai local and entry 1 as the Chennai local.
         entry("ex_mumbai_local", "Mumbai Local", {"type": "AssetBundleClass", "fields": {
             "downloadState": "built_in", "assetType": "express", "id": 52, "asset_name": "MumbaiLocal"}},
               "ExpressClass", {"name": "Mumbai Local", "engine_id": 1, "coach_id": 11, "num_of_coaches": 8,
                                "type": "oridinary"}, refs),
+        entry("ex_chennai_local", "Chennai Local", {"type": "AssetBundleClass", "fields": {
+            "downloadState": "built_in", "assetType": "express", "id": 55, "asset_name": "ChennaiLocal"}},
+              "ExpressClass", {"name": "Chennai Local", "engine_id": 2, "coach_id": 12, "num_of_coaches": 8,
+                               "type": "oridinary"}, refs),
+        entry("ex_deccan", "Deccan Queen", {"type": "AssetBundleClass", "fields": {
+            "downloadState": "built_in", "assetType": "express", "id": 51, "asset_name": "DeccanQueen"}},
+              "ExpressClass", {"name": "Deccan Queen", "engine_id": 1, "coach_id": 11, "num_of_coaches": 8,
+                               "type": "important"}, refs),
         entry("ex_mumbai_ac", "AC Local", {"type": "AssetBundleClass", "fields": {
             "downloadState": "built_in", "assetType": "express", "id": 53, "asset_name": "ACLocal"}},
               "ExpressClass", {"name": "AC Local", "engine_id": 3, "coach_id": 13, "num_of_coaches": 8,
@@ -313,10 +319,6 @@ def main():
             "downloadState": "built_in", "assetType": "express", "id": 54, "asset_name": "ChennaiMail"}},
               "ExpressClass", {"name": "Chennai Mail", "engine_id": 2, "coach_id": 12, "num_of_coaches": 8,
                                "type": "important"}, refs),
-        entry("ex_chennai_local", "Chennai Local", {"type": "AssetBundleClass", "fields": {
-            "downloadState": "built_in", "assetType": "express", "id": 55, "asset_name": "ChennaiLocal"}},
-              "ExpressClass", {"name": "Chennai Local", "engine_id": 2, "coach_id": 12, "num_of_coaches": 8,
-                               "type": "oridinary"}, refs),
     ]
     write_json(os.path.join(TEMPLATES, "ExpressInfo.json"), template({
         "id": "info", "name": "ExpressInfo",

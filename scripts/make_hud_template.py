@@ -410,6 +410,11 @@ def render_train_cam():
             "RenderCam_Btn": {"ref": "restoreBtn"}})], [camera, restore])]}
 
 
+def game_script():
+    # The game script object that carries the run's registry and start.
+    return {"format": "velkira-template", "version": 1, "objects": [obj("GameScript", [comp("Game")])]}
+
+
 def ui_sound_object():
     cues = [comp("AudioSource", {"clip": {"asset": "sounds/ui/cue_%d.wav" % i}, "playOnAwake": False,
                                  "spatialBlend": 0, "volume": 0.8}) for i in range(6)]
@@ -424,7 +429,8 @@ def dump(data):
 def main():
     check = "--check" in sys.argv[1:]
     files = {"InputController.json": input_controller, "RenderTrainCam.json": render_train_cam,
-             os.path.join("Assets", "UISoundObject.json"): ui_sound_object}
+             os.path.join("Assets", "UISoundObject.json"): ui_sound_object,
+             "GameScript.json": game_script}
     bad = []
     for rel, make in files.items():
         _ids[0] = 0

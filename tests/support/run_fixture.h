@@ -1,13 +1,10 @@
 #pragma once
 // A run of the player's train on the built-in route (scene 1, "Trackset0"),
-// set up as the game scene's bootstrap and spawning would for the player's
-// train: the head-up read-outs and message board (made in code, with the
-// objects their initialisation looks for), the levers, the camera rig, the
-// network's controller, the platform walker, the catalogue, the run record
-// and the builder; then the player's train at a random free platform of the
-// start station toward the second, named "player", with its supervisor, and
-// optionally the AI trains of the first five spawn stations. The game scene
-// proper replaces it once it exists.
+// started as the program's --run starts one: the menu start-up's lasting
+// objects, the hand-over of the journey and the loading screen, which loads
+// the game scene; its bootstrap and the game script build everything and
+// spawn the player's train (and, when asked, the AI trains of the first five
+// spawn stations). start() returns once the player's first path is found.
 //
 // The run is driven through the accelerator lever: by a script of lever
 // moves ("at <seconds> throttle <0..1>" lines, "#" comments) or by the
@@ -44,14 +41,15 @@ struct RunOptions {
     bool aiTrains = false;
     int controlMode = 0;     // "gameplay0"
     int speedUnit = 0;       // "gameplay4"
-    // Platform index among the start station's candidates; none: drawn.
-    std::optional<int> startPlatform;
+    int graphics = 1;        // "graphics"
+    TimeOfDay time = TimeOfDay::Morning;
     // Called on the new world before anything else: a window test installs
-    // the desktop frontend and the render, input and widget services here.
+    // the desktop frontend and the render, input and widget services here
+    // (the headless ones are installed where it leaves them out).
     std::function<void(World&)> installServices;
-    // The head-up display from its template ("InputController", with the
-    // inset rig and the interface cues) instead of the one made in code.
-    bool hudFromTemplate = false;
+    // The tests set the lever's value themselves: the game script's
+    // per-frame input (the levers' touch handling) is switched off.
+    bool directLever = true;
     // Runs one frame; a window test draws it. World::step when empty.
     std::function<void(World&)> stepFrame;
 };
@@ -70,8 +68,8 @@ public:
     explicit RunFixture(RunOptions options = {});
     ~RunFixture();
 
-    // Builds everything and the player's train; false (with `failure` set)
-    // when the route never became ready or the train could not be built.
+    // Starts the run and waits for the player's first path; false (with
+    // `failure` set) when the run could not start.
     bool start();
     std::string failure;
 
@@ -107,11 +105,10 @@ public:
     std::vector<int> messages;        // ids, in order
     int endCode = 0;
     float now() const;
+    // Puts the accelerator lever at t (0 to 1) and records the move.
+    void setThrottle(float t);
 
 private:
-    void buildHud();
-    bool hudFromTemplate();
-    void setThrottle(float t);
 
     RunOptions options_;
     std::unique_ptr<World> world_;

@@ -332,7 +332,10 @@ TEST_F(PlayerTrain, AnIndexPastTheCutJourneyIsRefusedNotReadPast) {
 }
 
 TEST_F(PlayerTrain, DoorLeavesOfEveryCarAreCollectedBySide) {
-    world().runFrames(60);  // the first stop's leaves have swung shut
+    // The first stop's leaves have swung open and shut again.
+    ASSERT_TRUE(run->runUntil([&] { return p().doorState == PlayerTrainManager::DoorState::open; }, 30));
+    ASSERT_TRUE(run->runUntil([&] { return p().doorState == PlayerTrainManager::DoorState::close; }, 30));
+    world().runFrames(60);
     const size_t cars = Game::player->parent()->getComponentsInChildren<TrainLength>().size();
     ASSERT_GT(cars, 1u);
     EXPECT_EQ(p().leftdoors.size(), 2 * cars);

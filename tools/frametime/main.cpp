@@ -71,6 +71,8 @@ bool parse(int argc, char** argv, Options& o) {
 // platforms of different stations; the first train's front, or nullptr.
 TrainController* buildRoute(World& world, int count) {
     world.loadScene("Trackset0");
+    // This program builds the run itself; the scene's own bootstrap stays out.
+    if (GameObject* boot = world.find("Gameinstantiator")) world.destroyImmediate(*boot);
     world.create("GameController").addComponent<GameController>();
     GameObject& input = world.create("InputController");
     auto& ic = input.addComponent<InputController>();

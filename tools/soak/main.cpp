@@ -336,6 +336,8 @@ int main(int argc, char** argv) {
     wo.seed = opt.seed;
     World world(wo);
     world.loadScene(opt.scene);
+    // This program builds the run itself; the scene's own bootstrap stays out.
+    if (GameObject* boot = world.find("Gameinstantiator")) world.destroyImmediate(*boot);
 
     // What the game scene's bootstrap and the menus would have made: the
     // network's controller, the platform walker, the input controller's

@@ -603,6 +603,20 @@ struct Builder {
                 put(treeKind, 2, tr);
             }
         }
+        // The built-in route's scene carries its detail records itself; the
+        // bundle tool gives a downloaded route's chunks their own.
+        const bool builtIn = d.route == 0;
+        json kindRefs = json::array();
+        for (json* k : {&groundKind, &platKind, &boardKind, &buildKind, &treeKind}) {
+            if (!builtIn) break;
+            json details = json::array();
+            for (auto& level : (*k)["children"]) details.push_back(refTo(level["id"].get<std::string>()));
+            json set = json::array();
+            set.push_back(one("details", details));
+            addComponent(*k, component("AssetDetail", one("assets", set)));
+            kindRefs.push_back(refTo((*k)["id"].get<std::string>()));
+        }
+        if (builtIn) addComponent(root, component("RouteAssetType", one("AssetTypeData", kindRefs)));
         addChild(root, groundKind);
         addChild(root, platKind);
         addChild(root, boardKind);
@@ -825,6 +839,16 @@ struct Builder {
         objects.push_back(set);
         objects.push_back(ambience());
         if (d.scenery.enabled) objects.push_back(scenery());
+        if (d.route == 0) {
+            // The game scene's own objects: its bootstrap and the time of day
+            // and weather applier (a downloaded route's chunk brings its own).
+            json boot = object("Gameinstantiator", "Gameinstantiator", {}, 0);
+            addComponent(boot, component("Gameinstantiator", nullptr));
+            objects.push_back(boot);
+            json weather = object("WeatherInitialiser", "WeatherInitialiser", {}, 0);
+            addComponent(weather, component("WeatherInitialiser", nullptr));
+            objects.push_back(weather);
+        }
 
         json doc = json::object();
         doc["format"] = "velkira-scene";

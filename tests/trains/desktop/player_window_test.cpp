@@ -43,7 +43,6 @@ TEST(PlayerWindow, AfterTheFirstStopTheReadOutsShowDistanceLimitAndTheStartersLa
     testing::RunOptions o;
     o.seed = 3;
     o.journey = {StationEnum::Dadar, StationEnum::Kurla};
-    o.hudFromTemplate = true;
     o.installServices = [&](World& w) {
         desktop.install(w);
         installInput(w, desktop.inputOptions());
