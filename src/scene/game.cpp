@@ -439,6 +439,7 @@ Co Game::SpawnPlayer() {
         TrainPathFinder* pf = tc.pathFinder.get();
         if (pf && pf->selected_path && !pf->selected_path->empty() && isPlatformOf(pf->selected_path->last(), second)) {
             target_station = pf->selected_path->last();
+            log::info("the player's first path ends at " + target_station->gameObject().name());
             break;
         }
         co_await nextFrame();
@@ -579,6 +580,9 @@ Co Game::SpawnEnemy() {
         if (GameObject* scene = GameScene.get()) box.transform().setParent(&scene->transform());
         atc.target_station = destination;
         AITrains.emplace_back(&ai);
+        log::info("AI train \"" + driver.expressName + "\" (" + box.name() + ", engine " + std::to_string(engineId) +
+                  ", " + std::to_string(coaches) + " coaches) at " + at->gameObject().name() + " of station " +
+                  std::to_string(origin->stationid) + " toward " + std::to_string(destination));
     }
     // 5
     co_await nextFrame();

@@ -237,8 +237,6 @@ Co LoadingScreen::ClearMemory() {
     co_await waitSeconds(2);
 }
 
-void LoadingScreen::ClearScreen() { startSequence(ClearMemory()); }
-
 VK_REGISTER_COMPONENT(LoadingScreenController)
 VK_REGISTER_COMPONENT(LoadingScreen)
 

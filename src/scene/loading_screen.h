@@ -19,6 +19,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/sequence.h"
 #include "platform/core/world.h"
+#include "menus/menu_screen.h"
 
 namespace vk {
 
@@ -68,7 +69,9 @@ private:
     void setBar(int mode, int percentage, float fill);
 };
 
-class LoadingScreen : public Component {
+// The menu screen of MenuType LoadingScreen (10): the screen switcher's
+// DrawMenu runs its DrawScreen.
+class LoadingScreen : public MenuScreen {
     VK_COMPONENT(LoadingScreen)
 public:
     static void describe(Fields<LoadingScreen>& f);
@@ -85,17 +88,19 @@ public:
     Ref<Routeinfo> routeinfo;
     Ref<EngineInfo> engineInfo;
 
-    void DrawScreen();
+    void DrawScreen() override;
     void Init();
     void SetValues();
     Co GameStart();
     Co ClearMemory();
-    void ClearScreen();
 
     // The scene of the selected route: 2 for a downloaded route, else 1.
     static int sceneOfRoute();
     // An enumerator's name with every "_" shown as a blank.
     static std::string blanks(std::string name);
+
+    // The device back key does nothing while a scene loads.
+    void BackAction() override {}
 
 protected:
     void awake() override;

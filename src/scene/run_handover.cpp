@@ -193,6 +193,9 @@ bool makeLastingObjects(World& w) {
         keep(*builder);
         Game::trainManager = builder->getComponent<TrainManager>();
     }
+    // The menu scene's own canvas when it has one, else one of ours.
+    if (!MenuInstantiator::secondaryMenu)
+        if (GameObject* canvas = w.find("secondaryCanvas")) MenuInstantiator::secondaryMenu = canvas;
     if (!MenuInstantiator::secondaryMenu) {
         GameObject* canvas = w.instantiateTemplate("secondaryCanvas");
         if (!canvas) return false;
@@ -310,6 +313,7 @@ struct RunWatch {
     int endCode = 0;
     double endedAt = 0;
     PlayerTrainManager* watched = nullptr;
+    std::optional<RunRequest> pending;  // handed over once the menu scene has started
     std::vector<std::string> lines;
     // Frame figures.
     std::chrono::steady_clock::time_point last, first;
@@ -404,13 +408,7 @@ AppHooks runHooks() {
         if (!w.service<Toasts>()) w.setService<Toasts>(std::make_shared<HeadlessToasts>());
         if (!w.service<DataFiles>()) w.setService<DataFiles>(std::make_shared<DataFiles>(w.dataDir()));
         try {
-            RunRequest request = parseRunText(it->second);
-            if (!makeLastingObjects(w)) {
-                std::cerr << "velkira: the menu start-up's templates are missing (see the log)\n";
-                return 1;
-            }
-            handOver(w, request);
-            drawLoadingScreen(w);
+            rw.pending = parseRunText(it->second);
         } catch (const RunRefused& e) {
             std::cerr << "velkira: " << e.what() << '\n';
             return 1;
@@ -424,6 +422,23 @@ AppHooks runHooks() {
         if (!rw.active) return std::nullopt;
         auto now = std::chrono::steady_clock::now();
         rw.frameMicros.push_back(std::chrono::duration<double, std::micro>(now - rw.last).count());
+        if (rw.pending) {
+            // The menu scene's start has run (it resets the career state a
+            // hand-over writes): hand the run over as its screens would.
+            RunRequest request = std::move(*rw.pending);
+            rw.pending.reset();
+            try {
+                if (!makeLastingObjects(w)) {
+                    std::cerr << "velkira: the menu start-up's templates are missing (see the log)\n";
+                    return 1;
+                }
+                handOver(w, request);
+                drawLoadingScreen(w);
+            } catch (const RunRefused& e) {
+                std::cerr << "velkira: " << e.what() << '\n';
+                return 1;
+            }
+        }
         const int scene = w.activeScene().buildIndex();
         if (scene != 0) rw.sawGameScene = true;
         follow(w);

@@ -21,7 +21,9 @@
 #include "platform/system/toast.h"
 #include "scene/game.h"
 #include "scene/run_handover.h"
+#include "track/path_records.h"
 #include "track/track_item.h"
+#include "track/train_path_finder.h"
 #include "trains/acc_brake_controls.h"
 #include "trains/input_controller.h"
 #include "trains/player_train_manager.h"
@@ -124,7 +126,8 @@ bool RunFixture::start() {
         return false;
     }
     bool hooked = false;
-    for (int i = 0; i < static_cast<int>(90 / options_.step); ++i) {
+    // A train ahead may hold the first target platform for a few minutes.
+    for (int i = 0; i < static_cast<int>(600 / options_.step); ++i) {
         if (!Game::startFailure.empty()) {
             failure = Game::startFailure;
             return false;
@@ -159,6 +162,13 @@ bool RunFixture::start() {
             w.step();
     }
     failure = hooked ? "the player's first path was never found" : "the player's train was never built";
+    if (hooked && mover_ && mover_->pathFinder) {
+        const TrainPathFinder& pf = *mover_->pathFinder;
+        const TrackItem* last = pf.selected_path ? pf.selected_path->last() : nullptr;
+        failure += std::string(" (the path ends at ") + (last ? last->gameObject().name() : "nothing") + ", state " +
+                   std::string(enumName(pf.state)) + (Game::isInitialised ? "" : "; the AI trains are not all built") +
+                   (Game::target_station ? "; target " + Game::target_station->gameObject().name() : "") + ")";
+    }
     return false;
 }
 

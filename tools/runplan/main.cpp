@@ -9,7 +9,7 @@
 // frame it is delivered in, so `velkira ... --input FILE` replays the run and
 // prints the same lines.
 //
-//   velkira-runplan --run SPEC [--seed N] --out FILE [--seconds S]
+//   velkira-runplan --run SPEC [--seed N] --data-dir DIR --out FILE [--seconds S]
 //                   [--no-stops] [--no-signals] [--speed KMH] [--over KMH]
 //                   [--margin KMH] [--aim UNITS] [--reverse-after-overshoot]
 
@@ -59,7 +59,7 @@ public:
         PlayerTrainManager* p = Game::playerTrainManager.get();
         InputController* ic = Game::inputController.get();
         AccBrakeControls* levers = ic ? ic->accbrakecontrols.get() : nullptr;
-        if (!p || !levers || p->gameState != PlayerTrainManager::GameState::playing) return;
+        if (!p || !levers || !p->trainController || p->gameState != PlayerTrainManager::GameState::playing) return;
         Input& input = deref(w.service<Input>());
         // The next frame is the one these events are delivered in.
         const int64_t at = w.time().frameCount + 1;
@@ -182,8 +182,8 @@ private:
 
 int usage(const char* why) {
     if (why) std::cerr << "velkira-runplan: " << why << "\n";
-    std::cerr << "usage: velkira-runplan --run SPEC [--seed N] --out FILE [--seconds S] [--no-stops] [--no-signals]\n"
-                 "       [--speed KMH] [--over KMH] [--margin KMH] [--aim UNITS] [--reverse-after-overshoot]\n";
+    std::cerr << "usage: velkira-runplan --run SPEC [--seed N] --data-dir DIR --out FILE [--seconds S] [--no-stops]\n"
+                 "       [--no-signals] [--speed KMH] [--over KMH] [--margin KMH] [--aim UNITS] [--reverse-after-overshoot]\n";
     return 2;
 }
 
@@ -192,7 +192,7 @@ int usage(const char* why) {
 int main(int argc, char** argv) {
     using namespace vk;
     Plan plan;
-    std::string out, run, seed = "1", seconds = "1800";
+    std::string out, run, seed = "1", seconds = "1800", dataDir;
     std::vector<std::string> args(argv + 1, argv + argc);
     auto value = [&](size_t& i) -> std::string {
         if (i + 1 >= args.size()) throw std::runtime_error(args[i] + " needs a value");
@@ -205,6 +205,7 @@ int main(int argc, char** argv) {
             else if (a == "--seed") seed = value(i);
             else if (a == "--out") out = value(i);
             else if (a == "--seconds") seconds = value(i);
+            else if (a == "--data-dir") dataDir = value(i);
             else if (a == "--no-stops") plan.stopAtStations = false;
             else if (a == "--no-signals") plan.obeySignals = false;
             else if (a == "--speed") plan.fixedSpeed = std::stof(value(i));
@@ -218,10 +219,11 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         return usage(e.what());
     }
-    if (run.empty() || out.empty()) return usage("--run and --out are needed");
+    if (run.empty() || out.empty() || dataDir.empty()) return usage("--run, --out and --data-dir are needed");
 
     AppHooks hooks = runHooks();
-    auto parsed = parseCommandLine({"--headless", "--run", run, "--seed", seed, "--seconds", seconds}, hooks.options);
+    auto parsed = parseCommandLine(
+        {"--headless", "--run", run, "--seed", seed, "--seconds", seconds, "--data-dir", dataDir}, hooks.options);
     if (!parsed.ok()) return usage(parsed.error.c_str());
     Driver driver(plan);
     auto base = hooks.afterFrame;
@@ -232,9 +234,13 @@ int main(int argc, char** argv) {
     };
     const int code = runApp(parsed.options, {}, hooks);
     std::ofstream f(out);
-    f << "# velkira --headless --run " << run << " --seed " << seed << "\n"
+    f << "# velkira --headless --run " << run << " --seed " << seed << " (a fresh data folder)\n"
       << "# planned by velkira-runplan";
-    for (size_t i = 1; i < args.size() + 1; ++i) f << ' ' << argv[i];
+    for (size_t i = 0; i < args.size(); ++i)
+        if (args[i] == "--data-dir" || args[i] == "--out")
+            ++i;
+        else
+            f << ' ' << args[i];
     f << "\n";
     for (auto& l : driver.script) f << l << "\n";
     if (!f) {
