@@ -204,6 +204,9 @@ public:
     // it (a run's hand-over may print them).
     void queueMessage(int32_t id);
     Event<int32_t> messageRaised;
+    // In a career run, tells the chapter's logic of the stop just made (the
+    // target station as set, the track the train is on, the engine).
+    void careerStop(const TrainController& tc);
     // The signed distance from the stop mark at which the last stop began;
     // the stop-accuracy points are counted from it.
     float stopDistance = 0;

@@ -18,7 +18,11 @@
 #include "platform/media/ui.h"
 #include "platform/system/prefs.h"
 #include "presentation/camera_controls.h"
+#include "menus/menu_instantiator.h"
+#include "platform/spline/spline.h"
+#include "scene/chapter_experience.h"
 #include "scene/game.h"
+#include "scene/loading_screen.h"
 #include "scene/human_movement.h"
 #include "scene/pause_menu_manager.h"
 #include "scene/report_menu_manager.h"
@@ -99,9 +103,12 @@ Co PlayerTrainManager::StationChangeActivities(bool firsttime) {
     if (firsttime) {
         if (cams) cams->startSequence(cams->StationCamera(Game::currentStation.get(), true));
         co_await nextFrame();
-        // The platform passengers and the loading panel come with the world
-        // of a run and the loading screen; until then there are none to place
-        // or hide here.
+        // The platform passengers come with the world of a run; until then
+        // there are none to place here.
+        if (prefs && !prefs->hasKey("firstTime"))
+            if (LoadingScreenController* lc = LoadingScreenController::instance.get())
+                prefs->setFloat("LoadingTimeMenuToScene", static_cast<float>(world().time().time) - lc->initTime);
+        if (GameObject* panel = MenuInstantiator::loadingMenu.get()) panel->setActive(false);
         co_await waitSeconds(3);
         if (ic) ic->transform().setLocalScale({1, 1, 1});
         OpenDoor(true);
@@ -116,6 +123,7 @@ Co PlayerTrainManager::StationChangeActivities(bool firsttime) {
             log::info(" 22 ");
             startSequence(EndGameRoutine(22));
             tc.target_station = static_cast<int32_t>(gd.stationId.at(checkedIndex(gd.stationId, Game::next_station_index)));
+            careerStop(tc);
             co_return;
         }
         Game::next_station_index += 1;
@@ -190,6 +198,16 @@ Co PlayerTrainManager::StationChangeActivities(bool firsttime) {
     }
     if (PauseMenuManager* pm = pauseMenu()) setActive(pm->Hud_Component.get(), true);
     tc.target_station = static_cast<int32_t>(gd.stationId.at(checkedIndex(gd.stationId, Game::next_station_index)));
+    careerStop(tc);
+}
+
+void PlayerTrainManager::careerStop(const TrainController& tc) {
+    if (Game::gamemode != GameMode::career_mode) return;
+    // A career run whose chapter brought no run-time logic goes on without it.
+    if (ChapterExperienceMechanism* e = Game::experience.get()) {
+        const Spline* track = tc.current_track.get();
+        e->ObjectOnorOff(tc.target_station, track ? track->gameObject().name() : std::string(), engine.get());
+    }
 }
 
 void PlayerTrainManager::OpenDoor(bool firstTimeX) {

@@ -13,6 +13,7 @@
 //                   [--no-stops] [--no-signals] [--speed KMH] [--over KMH]
 //                   [--margin KMH] [--aim UNITS] [--reverse-after-overshoot]
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -77,7 +78,11 @@ public:
             return;
         }
         if (reversing(w, *p, *ic, input, at)) return;
-        const float want = throttle(*p);
+        float want = throttle(*p);
+        // A player moves the lever now and then, not every frame: a new
+        // setting waits 2 s after the last one, except letting go.
+        const double now = w.time().time;
+        if (want != 0 && now - lastMove_ < kSettle) return;
         GameObject* area = levers->accCollider.get();
         if (!area || !area->activeInHierarchy() || !levers->Camera_HUD) return;
         const float current = levers->accCounter;
@@ -92,6 +97,7 @@ public:
         input.beginTouch(0, from_);
         line(at, "touch down 0 " + xy(from_));
         step_ = 1;
+        lastMove_ = now;
     }
 
 private:
@@ -167,15 +173,16 @@ private:
             if (dist < 400) want = std::min(want, 25.0f);
             if (dist < stopping(2)) return 0;
         }
-        if (v < want - 1) return last_ = 1;
-        if (v > want + 1) return last_ = 0;
-        return last_ = 0.6f;
+        // Proportional to the shortfall, in tenths of the lever's travel.
+        if (v > want + 1.5f) return 0;
+        return std::clamp(std::round((0.55f + (want - v) * 0.15f) * 10) / 10, 0.1f, 1.0f);
     }
 
     Plan plan_;
     int step_ = 0;
     Vec2 from_{}, to_{};
-    float last_ = 0;
+    static constexpr double kSettle = 2.0;
+    double lastMove_ = -1e9;
     float pendingThrottle_ = 0;
     bool overshot_ = false, reversed_ = false;
 };
