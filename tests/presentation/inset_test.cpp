@@ -49,10 +49,10 @@ protected:
         inset = Game::renderCamScript.get();
         ASSERT_NE(inset, nullptr);
         GameObject& root = inset->gameObject();
-        // What the game scene's start-up publishes of the rig.
-        Game::RenderCamTarget = root.findPath("Camera/RenderCamTarget");
-        Game::RenderCamText = root.findPath("Camera/renderTop/RenderCamText")->getComponent<TextMesh>();
-        Game::RenderCamTarget->transform().setParent(nullptr, true);
+        // The game scene's start-up publishes the rig's marker and label.
+        ASSERT_TRUE(Game::RenderCamTarget);
+        ASSERT_TRUE(Game::RenderCamText);
+        (void)root;
         if (!Game::camTargetCount) Game::camTargetCount = &run->world().create("camTargetCount").addComponent<Text>();
         for (auto* ai : run->world().findComponents<AITrainManager>()) ais.push_back(ai);
         ASSERT_GE(ais.size(), 3u);

@@ -42,6 +42,11 @@ struct RunOptions {
     int controlMode = 0;     // "gameplay0"
     int speedUnit = 0;       // "gameplay4"
     int graphics = 1;        // "graphics"
+    // Kept for callers written before the real start-up: the head-up display
+    // always comes from its template now, and the start-up draws the start
+    // platform with the run's seed (a given index is not applied).
+    bool hudFromTemplate = true;
+    std::optional<int> startPlatform;
     TimeOfDay time = TimeOfDay::Morning;
     // Called on the new world before anything else: a window test installs
     // the desktop frontend and the render, input and widget services here
