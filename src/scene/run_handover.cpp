@@ -422,7 +422,16 @@ AppHooks runHooks() {
         if (!rw.active) return std::nullopt;
         auto now = std::chrono::steady_clock::now();
         rw.frameMicros.push_back(std::chrono::duration<double, std::micro>(now - rw.last).count());
-        if (rw.pending) {
+        // The menu scene's start-up makes the lasting objects itself over its
+        // first frames; a hand-over before it has finished would write into a
+        // run record it then replaces.
+        const bool menuStarting = w.findComponent<MenuInstantiator>() &&
+                                  !(MenuPLM::catalogueReady() && Game::trainManager && Game::gameData);
+        if (rw.pending && menuStarting && w.time().unscaledTime > 60) {
+            std::cerr << "velkira: the menu scene's start-up did not finish\n";
+            return 1;
+        }
+        if (rw.pending && !menuStarting) {
             // The menu scene's start has run (it resets the career state a
             // hand-over writes): hand the run over as its screens would.
             RunRequest request = std::move(*rw.pending);
