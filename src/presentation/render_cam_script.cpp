@@ -277,7 +277,7 @@ void RenderCamScript::Rendercam_btns() {
     if (GameObject* b = RenderCamButton.get()) b->setActive(false);
 }
 
-void RenderCamScript::update() {
+void RenderCamScript::frameStep() {
     if (!isRunning) return;
     try {
         GameObject* inset = rendercam.get();

@@ -72,6 +72,8 @@ public:
     void RenderCamRefresh(RenderCamView viewState);
     void RenderCamButtonSwitch();
     void Rendercam_btns();
+    // The per-frame step: the watched train kept shown, taps on the inset.
+    void frameStep();
 
     // The player's train counts as waiting: stopped, with a train it waits
     // for, and no path or a red signal near ahead on it.
@@ -81,7 +83,7 @@ public:
 
 protected:
     void start() override;
-    void update() override;
+    void update() override { frameStep(); }
 
 private:
     Co startUp();
