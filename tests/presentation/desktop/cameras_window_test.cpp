@@ -208,9 +208,12 @@ TEST_F(WindowRun, TheInsetShowsTheWaitedForTrainInItsViewport) {
     if (IsSkipped()) return;
     RenderCamScript& inset = *Game::renderCamScript;
     GameObject& root = inset.gameObject();
-    Game::RenderCamTarget = root.findPath("Camera/RenderCamTarget");
-    Game::RenderCamText = root.findPath("Camera/renderTop/RenderCamText")->getComponent<TextMesh>();
-    Game::RenderCamTarget->transform().setParent(nullptr, true);
+    // The scene's start-up publishes the marker and its label (the marker already moved out of the rig).
+    if (!Game::RenderCamTarget) {
+        Game::RenderCamTarget = root.findPath("Camera/RenderCamTarget");
+        Game::RenderCamText = root.findPath("Camera/renderTop/RenderCamText")->getComponent<TextMesh>();
+        Game::RenderCamTarget->transform().setParent(nullptr, true);
+    }
     if (!Game::camTargetCount) Game::camTargetCount = &run->world().create("camTargetCount").addComponent<Text>();
     AITrainManager* ai = run->world().findComponents<AITrainManager>().at(0);
     TrainPathFinder& pf = *Game::playerTrainManager->trainController->pathFinder;
